@@ -22,7 +22,7 @@ function(veltrano_add_test name)
   target_link_libraries(${name} PRIVATE Qt6::Test veltrano_test_support ${ARG_DEPS})
   veltrano_warnings(${name})
   add_test(NAME ${name} COMMAND ${name})
-  set(env "QT_QPA_PLATFORM=offscreen" "VELTRANO_TEST_PKI=${PROJECT_BINARY_DIR}/test-pki"
+  set(env "QT_QPA_PLATFORM=offscreen" "QT_QUICK_BACKEND=software" "VELTRANO_TEST_PKI=${PROJECT_BINARY_DIR}/test-pki"
           "VELTRANO_SERVER=$<TARGET_FILE:veltrano-server>")
   if("xvfb" IN_LIST ARG_LABELS)
     set(env "VELTRANO_TEST_PKI=${PROJECT_BINARY_DIR}/test-pki"

@@ -1,1 +1,40 @@
-int main() { return 0; }
+#include "app/application.h"
+#include "screens/ui_setup.h"
+
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Veltrano_UiPlugin)
+
+namespace {
+
+// For the start-up benchmark: quit once the first frame of the window is on screen.
+void quitAfterFirstFrame(QQuickWindow *window)
+{
+    QObject::connect(window, &QQuickWindow::frameSwapped, qApp, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication::setApplicationName(QStringLiteral("veltrano-student"));
+    QGuiApplication::setOrganizationName(QStringLiteral("Veltrano"));
+    QGuiApplication app(argc, argv);
+    prepareUi();
+
+    Application application;
+    QCoro::connect(application.start(), &application, [&application] {
+        QQuickWindow *window = application.window();
+        if (!window) {
+            qCritical("the main window could not be created");
+            QCoreApplication::exit(1);
+            return;
+        }
+        if (qEnvironmentVariableIsSet("VELTRANO_EXIT_AFTER_FIRST_FRAME"))
+            quitAfterFirstFrame(window);
+    });
+    return app.exec();
+}

@@ -1,0 +1,61 @@
+#include "app/application.h"
+
+#include "app/build_settings.h"
+#include "app/media_backend_options.h"
+#include "backend/https_transport.h"
+#include "core/app_version.h"
+#include "media/media_backend.h"
+
+#include <QQuickWindow>
+
+namespace {
+
+std::unique_ptr<BackendTransport> transportFromBuild()
+{
+    HttpsTransport::Settings settings;
+    settings.endpoint = QUrl(QString::fromUtf8(BuildSettings::backendUrl));
+    settings.extraCaFile = QString::fromUtf8(BuildSettings::backendCaFile);
+    settings.connectTimeout = std::chrono::milliseconds(BuildSettings::connectTimeoutMs);
+    settings.headersTimeout = std::chrono::milliseconds(BuildSettings::headersTimeoutMs);
+    settings.bodyTimeout = std::chrono::milliseconds(BuildSettings::bodyTimeoutMs);
+    return std::make_unique<HttpsTransport>(std::move(settings));
+}
+
+} // namespace
+
+Application::Application(QObject *parent)
+    : QObject(parent),
+      m_device(&m_host),
+      m_backend(transportFromBuild()),
+      m_guard(m_backend, m_account),
+      m_configGate(m_backend, m_device, m_clipboard, m_messages,
+                   QString::fromUtf8(BuildSettings::siteFilingNumber))
+{
+    m_services.configGate = &m_configGate;
+    m_services.securityGuard = &m_guard;
+    m_services.messageBar = &m_messages;
+    m_services.dialogs = &m_dialogs;
+}
+
+Application::~Application() = default;
+
+QCoro::Task<> Application::start()
+{
+    m_backend.setAppVersion(currentVersion);
+    MediaBackend::registerOptions(mediaBackendOptions());
+    co_await m_device.enableScreenGuard(); // without window protection the client still runs
+    m_device.setNativeHandler([this](const QString &method, const QVariant &arguments) {
+        m_guard.handleNativeCall(method, arguments);
+    });
+
+    m_engine.setInitialProperties({{QStringLiteral("services"), QVariant::fromValue(&m_services)}});
+    m_engine.load(QUrl(QString::fromUtf8(appRootUrl)));
+    if (QQuickWindow *shown = window())
+        m_host.setWindow(shown);
+}
+
+QQuickWindow *Application::window() const
+{
+    const QList<QObject *> roots = m_engine.rootObjects();
+    return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.first());
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "backend/account_summary.h"
+#include "backend/backend_client.h"
+#include "app/config_gate.h"
+#include "app/system_clipboard.h"
+#include "core/dialog_service.h"
+#include "core/message_bar.h"
+#include "host/device_channel.h"
+#include "host/linux/linux_device_host.h"
+#include "screens/app_services.h"
+#include "security/security_guard.h"
+
+#include <QQmlApplicationEngine>
+
+// The composition root: creates the process-wide objects once, in dependency order, and
+// runs the start-up steps that end in the window being shown.
+class Application : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Application(QObject *parent = nullptr);
+    ~Application() override;
+
+    QCoro::Task<> start();
+
+    QQuickWindow *window() const;
+
+private:
+    LinuxDeviceHost m_host;
+    DeviceChannel m_device;
+    BackendClient m_backend;
+    AccountSummary m_account;
+    MessageBar m_messages;
+    DialogService m_dialogs;
+    SystemClipboard m_clipboard;
+    SecurityGuard m_guard;
+    ConfigGate m_configGate;
+    AppServices m_services;
+    QQmlApplicationEngine m_engine;
+};

@@ -1,0 +1,1 @@
+#include "screens/app_services.h"

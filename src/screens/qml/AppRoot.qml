@@ -1,0 +1,55 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+
+// The application window: the gates as its home, the message bar and dialogs, and the
+// guard layers above all of them.
+ApplicationWindow {
+    id: window
+    // The process-wide services (AppServices): configGate, securityGuard, messageBar, dialogs.
+    required property QtObject services
+
+    title: "岚舟教育"
+    width: 1200
+    height: 780
+    minimumWidth: 360
+    minimumHeight: 560
+    visible: true
+    color: Theme.page
+    font.family: Theme.fontFamily
+    Material.theme: Material.Light
+    Material.accent: Theme.gold
+    Material.primary: Theme.gold
+    Material.background: Theme.page
+    Material.foreground: Theme.ink
+
+    ConfigGateView {
+        anchors.fill: parent
+        gate: window.services.configGate
+        openContent: Component {
+            Item { objectName: "sessionGatePlaceholder" }
+        }
+    }
+
+    DialogHost {
+        parent: Overlay.overlay
+        service: window.services.dialogs
+    }
+
+    // Above popups: the overlay layer holds dialogs, so the message bar and the guard
+    // live there too, the guard on top.
+    MessageBarView {
+        parent: Overlay.overlay
+        z: 900
+        text: window.services.messageBar.text
+    }
+
+    GuardOverlay {
+        objectName: "guardOverlay"
+        parent: Overlay.overlay
+        anchors.fill: parent
+        z: 1000
+        shieldActive: window.services.securityGuard.riskActive
+        bannerText: window.services.securityGuard.notice
+    }
+}

@@ -1,0 +1,53 @@
+import QtQuick
+import QtQuick.Controls
+
+// Draws the open question of the dialog service and hands the chosen button back.
+Dialog {
+    id: dialog
+    property QtObject service
+
+    objectName: "dialogHost"
+    anchors.centerIn: parent
+    width: Math.min(420, (parent ? parent.width : 420) - 48)
+    modal: true
+    closePolicy: Popup.CloseOnEscape
+    title: service ? service.title : ""
+    // Closing by Escape or by the window counts as dismissing the question.
+    onClosed: if (service && service.isOpen) service.choose("")
+
+    Connections {
+        target: dialog.service
+        function onRequestChanged() {
+            if (dialog.service.isOpen)
+                dialog.open()
+            else
+                dialog.close()
+        }
+    }
+
+    contentItem: Label {
+        objectName: "dialogBody"
+        text: dialog.service ? dialog.service.body : ""
+        wrapMode: Text.Wrap
+        color: Theme.inkSoft
+        font.pixelSize: 14
+    }
+
+    footer: Row {
+        objectName: "dialogButtons"
+        layoutDirection: Qt.RightToLeft
+        spacing: 8
+        padding: 16
+        Repeater {
+            // Right to left, so the last button sits at the right edge.
+            model: dialog.service ? dialog.service.buttons.slice().reverse() : []
+            delegate: PillButton {
+                required property string modelData
+                objectName: "dialogButton_" + modelData
+                text: modelData
+                filled: modelData === dialog.service.primaryButton
+                onClicked: dialog.service.choose(modelData)
+            }
+        }
+    }
+}

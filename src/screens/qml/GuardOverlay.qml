@@ -1,0 +1,104 @@
+import QtQuick
+import QtQuick.Controls
+
+// The security layers above every screen, dialogs and the message bar included: the
+// privacy shield while a recording risk is active and the notice banner.
+Item {
+    id: guard
+    property bool shieldActive: false
+    property string bannerText: ""
+    property real topInset: 0
+
+    Rectangle {
+        id: shield
+        objectName: "privacyShield"
+        anchors.fill: parent
+        visible: guard.shieldActive
+        color: Theme.shield
+
+        // Takes every press, click, wheel and hover so nothing below can be used.
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.AllButtons
+            hoverEnabled: true
+            preventStealing: true
+            onWheel: function(wheel) { wheel.accepted = true }
+        }
+
+        Column {
+            anchors.centerIn: parent
+            spacing: 12
+            Label {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: Theme.glyphShield
+                font.family: Theme.iconFamily
+                font.pixelSize: 40
+                color: Qt.rgba(1, 1, 1, 0.7)
+                Accessible.ignored: true
+            }
+            Label {
+                objectName: "shieldText"
+                anchors.horizontalCenter: parent.horizontalCenter
+                horizontalAlignment: Text.AlignHCenter
+                text: "岚舟教育安全播放中\n请回到本应用窗口继续"
+                color: "white"
+                font.pixelSize: 16
+                font.weight: Font.Bold
+                lineHeight: 1.5
+            }
+        }
+    }
+
+    Rectangle {
+        id: banner
+        objectName: "securityBanner"
+        visible: guard.bannerText.length > 0
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: guard.topInset + 12
+        width: Math.min(420, parent.width - 32)
+        height: bannerRow.implicitHeight + 24
+        radius: 18
+        color: Theme.bannerCard
+        border.color: Qt.rgba(1, 1, 1, 0.24)
+        border.width: 1
+
+        Rectangle { // soft shadow
+            z: -1
+            anchors.fill: parent
+            anchors.topMargin: 4
+            anchors.leftMargin: -2
+            anchors.rightMargin: -2
+            anchors.bottomMargin: -6
+            radius: parent.radius + 2
+            color: Qt.rgba(0, 0, 0, 0.18)
+        }
+
+        Row {
+            id: bannerRow
+            anchors.centerIn: parent
+            width: parent.width - 32
+            spacing: 8
+            Label {
+                id: bannerGlyph
+                anchors.verticalCenter: parent.verticalCenter
+                text: Theme.glyphShield
+                font.family: Theme.iconFamily
+                font.pixelSize: 18
+                color: Theme.gold
+                Accessible.ignored: true
+            }
+            Label {
+                objectName: "bannerText"
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - bannerGlyph.width - parent.spacing
+                text: guard.bannerText
+                color: "white"
+                font.pixelSize: 13
+                font.weight: Font.ExtraBold
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+            }
+        }
+    }
+}

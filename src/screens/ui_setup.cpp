@@ -1,0 +1,14 @@
+#include "screens/ui_setup.h"
+
+#include <QFont>
+#include <QQuickStyle>
+
+void prepareUi()
+{
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    // The app's type face is not shipped with Linux desktops; map it to the installed CJK
+    // family so Chinese text renders in one consistent face.
+    QFont::insertSubstitutions(QStringLiteral("PingFang SC"),
+                               {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC"),
+                                QStringLiteral("WenQuanYi Micro Hei")});
+}

@@ -1,0 +1,5 @@
+#pragma once
+
+// Prepares the Quick UI before the first engine is created: the controls style and the
+// font fallbacks that make Chinese text render in one face on Linux desktops.
+void prepareUi();

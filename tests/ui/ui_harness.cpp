@@ -1,0 +1,50 @@
+#include "ui/ui_harness.h"
+
+#include "screens/ui_setup.h"
+
+#include <QDir>
+#include <QtTest>
+
+UiHarness::UiHarness(std::chrono::milliseconds noticeTime)
+    : guard(backend.client, account, noticeTime),
+      gate(backend.client, device, clipboard, messages, QStringLiteral("测试备案号"))
+{
+    services.configGate = &gate;
+    services.securityGuard = &guard;
+    services.messageBar = &messages;
+    services.dialogs = &dialogs;
+    prepareUi();
+}
+
+QQuickWindow *UiHarness::load()
+{
+    engine.setInitialProperties({{QStringLiteral("services"), QVariant::fromValue(&services)}});
+    engine.load(QUrl(QString::fromUtf8(appRootUrl)));
+    window = engine.rootObjects().isEmpty() ? nullptr
+                                            : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    if (window) {
+        window->resize(1000, 700);
+        window->show();
+        QTest::qWaitForWindowExposed(window);
+    }
+    return window;
+}
+
+QPoint UiHarness::centreOf(const QQuickItem *item) const
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+void UiHarness::click(const QQuickItem *item)
+{
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(item));
+}
+
+void UiHarness::screenshot(const QString &name) const
+{
+    const QString dir = qEnvironmentVariable("VELTRANO_SCREENSHOT_DIR");
+    if (dir.isEmpty() || !window)
+        return;
+    QDir().mkpath(dir);
+    window->grabWindow().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "app/config_gate.h"
+#include "backend/account_summary.h"
+#include "core/dialog_service.h"
+#include "core/message_bar.h"
+#include "host/device_channel.h"
+#include "screens/app_services.h"
+#include "security/security_guard.h"
+#include "support/fake_clipboard.h"
+#include "support/fake_device_host.h"
+#include "support/fake_transport.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <chrono>
+
+// The real window (AppRoot) built around fakes, for tests that click and read the screen.
+class UiHarness
+{
+public:
+    explicit UiHarness(std::chrono::milliseconds noticeTime = std::chrono::seconds(3));
+
+    // Loads the root; the configuration answer must be scripted before.
+    QQuickWindow *load();
+
+    template<typename T = QQuickItem>
+    T *find(const QString &objectName) const
+    {
+        return window ? window->findChild<T *>(objectName) : nullptr;
+    }
+    // Centre of an item in window coordinates.
+    QPoint centreOf(const QQuickItem *item) const;
+    void click(const QQuickItem *item);
+    // Saves the window to $VELTRANO_SCREENSHOT_DIR/<name>.png when that variable is set.
+    void screenshot(const QString &name) const;
+
+    FakeBackend backend;
+    FakeDeviceHost host;
+    DeviceChannel device{&host};
+    AccountSummary account;
+    FakeClipboard clipboard;
+    MessageBar messages;
+    DialogService dialogs;
+    SecurityGuard guard;
+    ConfigGate gate;
+    AppServices services;
+    QQmlApplicationEngine engine;
+    QQuickWindow *window = nullptr;
+};
