@@ -12,6 +12,7 @@
 #include "security/security_guard.h"
 
 #include <QQmlApplicationEngine>
+#include <QQuickWindow>
 
 // The composition root: creates the process-wide objects once, in dependency order, and
 // runs the start-up steps that end in the window being shown.

@@ -36,6 +36,17 @@ bool isTrue(const Json &object, const char *key)
     return it != object.end() && it->is_boolean() && it->get<bool>();
 }
 
+QStringList keysOf(const Json &object)
+{
+    QStringList keys;
+    if (object.is_object()) {
+        // Explicit iterators: GCC 12 miscompiles items() proxies in optimised builds.
+        for (auto it = object.begin(); it != object.end(); ++it)
+            keys.append(toQString(it.key()));
+    }
+    return keys;
+}
+
 std::optional<Json> parseJson(const QByteArray &bytes)
 {
     // nlohmann rejects malformed UTF-8 inside strings; bytes outside strings are

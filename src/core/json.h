@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <nlohmann/json.hpp>
 
 // The wire and file value type: keeps key order and tells integers from reals.
@@ -18,6 +19,9 @@ QString textOf(const Json &object, const char *key, const QString &fallback = {}
 
 // True only for the JSON boolean true stored under key.
 bool isTrue(const Json &object, const char *key);
+
+// The keys of an object in their order; empty for anything else.
+QStringList keysOf(const Json &object);
 
 // Parses UTF-8 bytes; nullopt for malformed UTF-8 or invalid JSON.
 std::optional<Json> parseJson(const QByteArray &bytes);

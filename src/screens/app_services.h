@@ -26,4 +26,4 @@ public:
 };
 
 // The root QML file of the window, compiled into the application.
-inline constexpr char appRootUrl[] = "qrc:/Veltrano/Ui/qml/AppRoot.qml";
+inline constexpr char appRootUrl[] = "qrc:/Veltrano/Ui/AppRoot.qml";

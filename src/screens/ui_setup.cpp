@@ -2,9 +2,13 @@
 
 #include <QFont>
 #include <QQuickStyle>
+#include <utility>
 
 void prepareUi()
 {
+    static bool prepared = false;
+    if (std::exchange(prepared, true))
+        return;
     QQuickStyle::setStyle(QStringLiteral("Material"));
     // The app's type face is not shipped with Linux desktops; map it to the installed CJK
     // family so Chinese text renders in one consistent face.

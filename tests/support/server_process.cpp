@@ -1,0 +1,128 @@
+#include "support/server_process.h"
+
+#include "support/test_pki.h"
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSslConfiguration>
+#include <QTimer>
+
+namespace {
+
+// Limits for a loaded two-core machine; no product rule depends on them.
+constexpr int startLimitMs = 30'000;
+constexpr int stopLimitMs = 10'000;
+constexpr int postLimitMs = 30'000;
+
+} // namespace
+
+PostedAnswer postToBackend(const QUrl &endpoint, const QString &caFile, const QByteArray &body)
+{
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.addCaCertificates(caFile);
+    QNetworkRequest request(endpoint);
+    request.setSslConfiguration(tls);
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QByteArrayLiteral("application/json; charset=utf-8"));
+
+    QNetworkAccessManager manager;
+    QNetworkReply *reply = manager.post(request, body);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(postLimitMs, reply, &QNetworkReply::abort);
+    if (!reply->isFinished())
+        loop.exec();
+
+    PostedAnswer answer;
+    answer.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    answer.body = reply->readAll();
+    answer.json = Json::parse(answer.body.constBegin(), answer.body.constEnd(), nullptr, false);
+    if (answer.json.is_discarded())
+        answer.json = nullptr;
+    if (reply->error() != QNetworkReply::NoError && answer.httpStatus == 0)
+        answer.networkError = reply->errorString();
+    delete reply;
+    return answer;
+}
+
+ServerProcess::ServerProcess()
+{
+    m_process.setProgram(qEnvironmentVariable("VELTRANO_SERVER"));
+}
+
+ServerProcess::~ServerProcess() { stop(); }
+
+QString ServerProcess::caFile() const { return TestPki::caFile(); }
+QString ServerProcess::databasePath() const { return m_dir.filePath(QStringLiteral("server.sqlite")); }
+
+bool ServerProcess::start(const QStringList &extraArguments)
+{
+    if (m_process.program().isEmpty()) {
+        m_errorString = QStringLiteral("VELTRANO_SERVER is not set");
+        return false;
+    }
+    m_process.setArguments(QStringList{
+        QStringLiteral("--database"), databasePath(),
+        QStringLiteral("--port"), QStringLiteral("0"),
+        QStringLiteral("--cert"), TestPki::dir() + QStringLiteral("/server.pem"),
+        QStringLiteral("--key"), TestPki::dir() + QStringLiteral("/server.key"),
+    } + extraArguments);
+    m_process.start();
+    if (waitForListening())
+        return true;
+    stop();
+    m_errorString += QStringLiteral("\nserver stderr:\n") + standardError();
+    return false;
+}
+
+bool ServerProcess::waitForListening()
+{
+    const QByteArray prefix = QByteArrayLiteral("listening on ");
+    const QDeadlineTimer deadline(startLimitMs);
+    while (!deadline.hasExpired()) {
+        while (m_process.canReadLine()) {
+            const QByteArray line = m_process.readLine().trimmed();
+            if (line.startsWith(prefix)) {
+                m_endpoint = QUrl(QString::fromUtf8(line.mid(prefix.size())) + "/backendCore");
+                return true;
+            }
+        }
+        if (m_process.state() == QProcess::NotRunning) {
+            m_errorString = QStringLiteral("the server exited before listening");
+            return false;
+        }
+        m_process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+    }
+    m_errorString = QStringLiteral("the server did not listen in time");
+    return false;
+}
+
+void ServerProcess::stop()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.terminate();
+        if (!m_process.waitForFinished(stopLimitMs)) {
+            m_process.kill();
+            m_process.waitForFinished(stopLimitMs);
+        }
+    }
+    m_stderr += m_process.readAllStandardError();
+}
+
+QString ServerProcess::standardError()
+{
+    m_stderr += m_process.readAllStandardError();
+    return QString::fromUtf8(m_stderr);
+}
+
+PostedAnswer ServerProcess::post(const Json &envelope) const
+{
+    return postBody(QByteArray::fromStdString(envelope.dump()));
+}
+
+PostedAnswer ServerProcess::postBody(const QByteArray &body) const
+{
+    return postToBackend(m_endpoint, caFile(), body);
+}

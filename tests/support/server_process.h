@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/json.h"
+
+#include <QByteArray>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUrl>
+
+// What one HTTPS POST gave: the status (0 when no HTTP answer came), the raw body, the body
+// parsed as JSON (null when it is not JSON) and the network error text, if any.
+struct PostedAnswer
+{
+    int httpStatus = 0;
+    QByteArray body;
+    Json json;
+    QString networkError;
+};
+
+// POSTs body as application/json to endpoint, trusting caFile in addition to the system
+// CAs (TLS errors are never ignored), and waits for the answer on a nested event loop.
+PostedAnswer postToBackend(const QUrl &endpoint, const QString &caFile, const QByteArray &body);
+
+// A veltrano-server child process (VELTRANO_SERVER) on a free loopback port with a fresh
+// database of its own and the test PKI. Stopped when destroyed.
+class ServerProcess
+{
+public:
+    ServerProcess();
+    ~ServerProcess();
+    ServerProcess(const ServerProcess &) = delete;
+    ServerProcess &operator=(const ServerProcess &) = delete;
+
+    // Starts the server with extraArguments and waits until it listens. After stop() it
+    // may be started again on the same database. False with errorString() on failure.
+    bool start(const QStringList &extraArguments = {});
+    // Asks the server to stop (SIGTERM) and waits for it; its stderr stays readable.
+    void stop();
+
+    QUrl endpoint() const { return m_endpoint; } // https://127.0.0.1:<port>/backendCore
+    QString caFile() const;
+    QString databasePath() const;
+    // Everything the server wrote to stderr so far (its request log).
+    QString standardError();
+    QString errorString() const { return m_errorString; }
+
+    PostedAnswer post(const Json &envelope) const;
+    PostedAnswer postBody(const QByteArray &body) const;
+
+private:
+    bool waitForListening();
+
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    QByteArray m_stderr;
+    QUrl m_endpoint;
+    QString m_errorString;
+};

@@ -25,9 +25,32 @@ QQuickWindow *UiHarness::load()
     if (window) {
         window->resize(1000, 700);
         window->show();
-        QTest::qWaitForWindowExposed(window);
+        if (!QTest::qWaitForWindowExposed(window))
+            qWarning("the window was not exposed");
     }
     return window;
+}
+
+namespace {
+
+QQuickItem *findItem(QQuickItem *item, const QString &objectName)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == objectName)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findItem(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QQuickItem *UiHarness::find(const QString &objectName) const
+{
+    return window ? findItem(window->contentItem(), objectName) : nullptr;
 }
 
 QPoint UiHarness::centreOf(const QQuickItem *item) const

@@ -25,11 +25,9 @@ public:
     // Loads the root; the configuration answer must be scripted before.
     QQuickWindow *load();
 
-    template<typename T = QQuickItem>
-    T *find(const QString &objectName) const
-    {
-        return window ? window->findChild<T *>(objectName) : nullptr;
-    }
+    // The visible item tree is searched, popups and the overlay layer included: items made
+    // by repeaters have a visual parent but no object parent.
+    QQuickItem *find(const QString &objectName) const;
     // Centre of an item in window coordinates.
     QPoint centreOf(const QQuickItem *item) const;
     void click(const QQuickItem *item);

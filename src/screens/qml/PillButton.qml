@@ -9,6 +9,10 @@ Button {
 
     implicitWidth: Math.max(96, implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: 44
+    topInset: 0
+    bottomInset: 0
+    leftInset: 0
+    rightInset: 0
     leftPadding: 24
     rightPadding: 24
     font.pixelSize: 15

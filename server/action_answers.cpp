@@ -1,0 +1,14 @@
+#include "server/action_answers.h"
+
+Json successAnswer(const Json &fields)
+{
+    Json answer = {{"success", true}};
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        answer[it.key()] = it.value();
+    return answer;
+}
+
+Json failureAnswer(const char *code, const QString &msg)
+{
+    return {{"success", false}, {"code", code}, {"msg", toStdString(msg)}};
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+class ActionRouter;
+
+// getAppConfig: the published app configuration (maintenance switch, versions, links).
+void addConfigActions(ActionRouter &router);

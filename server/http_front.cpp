@@ -1,0 +1,62 @@
+#include "server/http_front.h"
+
+#include "server/action_answers.h"
+#include "server/request_log_line.h"
+
+#include <QElapsedTimer>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <cstdio>
+
+namespace {
+
+void writeLogLine(const RequestLogLine &logLine)
+{
+    const QByteArray line = logLine.format().toUtf8() + '\n';
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    std::fflush(stderr);
+}
+
+} // namespace
+
+HttpFront::HttpFront(const ActionRouter &router, bool gatewayWrap, QObject *parent)
+    : QObject(parent), m_router(router), m_gatewayWrap(gatewayWrap)
+{
+    m_server.route(QStringLiteral("/backendCore"), QHttpServerRequest::Method::Post,
+                   [this](const QHttpServerRequest &request) { return handleEnvelope(request); });
+}
+
+quint16 HttpFront::listen(const QHostAddress &address, quint16 port,
+                          const QSslCertificate &certificate, const QSslKey &key)
+{
+    m_server.sslSetup(certificate, key);
+    return m_server.listen(address, port);
+}
+
+QHttpServerResponse HttpFront::handleEnvelope(const QHttpServerRequest &request) const
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const std::optional<Json> envelope = parseJson(request.body());
+    const bool wellFormed = envelope && envelope->is_object();
+
+    const ActionRouter::Reply reply = wellFormed
+        ? m_router.dispatch(*envelope)
+        : ActionRouter::Reply{400, failureAnswer("BAD_REQUEST", QStringLiteral("请求格式无效"))};
+
+    RequestLogLine logLine = wellFormed ? RequestLogLine::forEnvelope(*envelope) : RequestLogLine{};
+    logLine.time = QDateTime::currentDateTimeUtc();
+    logLine.setOutcome(reply.answer);
+    logLine.elapsedMs = elapsed.elapsed();
+    writeLogLine(logLine);
+    return toResponse(reply);
+}
+
+QHttpServerResponse HttpFront::toResponse(const ActionRouter::Reply &reply) const
+{
+    // Behind a gateway the answer travels as the JSON text inside {"body": …}.
+    const Json sent = m_gatewayWrap ? Json{{"body", dumpJson(reply.answer).toStdString()}}
+                                    : reply.answer;
+    return QHttpServerResponse(QByteArrayLiteral("application/json; charset=utf-8"), dumpJson(sent),
+                               QHttpServerResponse::StatusCode(reply.httpStatus));
+}

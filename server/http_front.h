@@ -1,0 +1,32 @@
+#pragma once
+
+#include "server/action_router.h"
+
+#include <QHostAddress>
+#include <QHttpServer>
+#include <QObject>
+
+class QSslCertificate;
+class QSslKey;
+
+// The HTTPS face of the server: TLS, POST /backendCore, the envelope check, the optional
+// gateway wrap of answers and one log line per request on stderr.
+class HttpFront : public QObject
+{
+    Q_OBJECT
+
+public:
+    HttpFront(const ActionRouter &router, bool gatewayWrap, QObject *parent = nullptr);
+
+    // Gives the bound port, or 0 when the address cannot be bound.
+    quint16 listen(const QHostAddress &address, quint16 port, const QSslCertificate &certificate,
+                   const QSslKey &key);
+
+private:
+    QHttpServerResponse handleEnvelope(const QHttpServerRequest &request) const;
+    QHttpServerResponse toResponse(const ActionRouter::Reply &reply) const;
+
+    const ActionRouter &m_router;
+    const bool m_gatewayWrap;
+    QHttpServer m_server;
+};

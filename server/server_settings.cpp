@@ -1,0 +1,76 @@
+#include "server/server_settings.h"
+
+#include <QCommandLineParser>
+
+std::optional<ServerSettings> ServerSettings::fromArguments(const QStringList &arguments,
+                                                             QString *error)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Reference backend of the student client."));
+    parser.addHelpOption();
+    const QCommandLineOption database(QStringLiteral("database"),
+                                      QStringLiteral("SQLite file, created and migrated if new."),
+                                      QStringLiteral("PATH"));
+    const QCommandLineOption port(QStringLiteral("port"),
+                                  QStringLiteral("Port to listen on; 0 for any free port."),
+                                  QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption listen(QStringLiteral("listen"), QStringLiteral("Address to bind."),
+                                    QStringLiteral("ADDR"), QStringLiteral("127.0.0.1"));
+    const QCommandLineOption cert(QStringLiteral("cert"),
+                                  QStringLiteral("Server certificate (PEM)."), QStringLiteral("PEM"));
+    const QCommandLineOption key(QStringLiteral("key"), QStringLiteral("Private key (PEM)."),
+                                 QStringLiteral("PEM"));
+    const QCommandLineOption gatewayWrap(QStringLiteral("gateway-wrap"),
+                                         QStringLiteral("Wrap every answer as {\"body\": text}."));
+    const QCommandLineOption setConfig(
+        QStringLiteral("set-config"),
+        QStringLiteral("Store an app configuration value before serving (repeatable); "
+                       "an empty VALUE removes it."),
+        QStringLiteral("KEY=VALUE"));
+    parser.addOptions({database, port, listen, cert, key, gatewayWrap, setConfig});
+
+    if (!parser.parse(arguments)) {
+        *error = parser.errorText();
+        return std::nullopt;
+    }
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp(0);
+    if (!parser.positionalArguments().isEmpty()) {
+        *error = QStringLiteral("unexpected argument: %1").arg(parser.positionalArguments().first());
+        return std::nullopt;
+    }
+
+    ServerSettings settings;
+    settings.databasePath = parser.value(database);
+    settings.certificatePath = parser.value(cert);
+    settings.keyPath = parser.value(key);
+    settings.gatewayWrap = parser.isSet(gatewayWrap);
+    if (settings.databasePath.isEmpty() || settings.certificatePath.isEmpty()
+        || settings.keyPath.isEmpty()) {
+        *error = QStringLiteral("--database, --cert and --key are required");
+        return std::nullopt;
+    }
+
+    bool portOk = false;
+    const uint portNumber = parser.value(port).toUInt(&portOk);
+    if (!portOk || portNumber > 65535) {
+        *error = QStringLiteral("--port takes a number from 0 to 65535");
+        return std::nullopt;
+    }
+    settings.port = quint16(portNumber);
+
+    if (!settings.listenAddress.setAddress(parser.value(listen))) {
+        *error = QStringLiteral("--listen takes an IP address");
+        return std::nullopt;
+    }
+
+    for (const QString &change : parser.values(setConfig)) {
+        const qsizetype equals = change.indexOf(u'=');
+        if (equals <= 0) {
+            *error = QStringLiteral("--set-config takes KEY=VALUE");
+            return std::nullopt;
+        }
+        settings.configChanges.append({change.left(equals), change.mid(equals + 1)});
+    }
+    return settings;
+}

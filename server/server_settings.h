@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// What the command line asks of the server.
+struct ServerSettings
+{
+    QString databasePath;
+    QHostAddress listenAddress = QHostAddress::LocalHost;
+    quint16 port = 0; // 0: any free port
+    QString certificatePath;
+    QString keyPath;
+    bool gatewayWrap = false;
+    // --set-config KEY=VALUE pairs in the order given; an empty value removes the key.
+    QList<QPair<QString, QString>> configChanges;
+
+    // Parses arguments (arguments[0] is the program). --help prints the usage and exits.
+    // nullopt with the reason in error for a missing or malformed option.
+    static std::optional<ServerSettings> fromArguments(const QStringList &arguments,
+                                                       QString *error);
+};

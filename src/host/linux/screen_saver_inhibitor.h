@@ -1,0 +1,31 @@
+#pragma once
+
+#include "host/device_host.h"
+
+#include <QDBusConnection>
+#include <optional>
+
+// Keeps the screen saver and display sleep away through the freedesktop ScreenSaver
+// service on the session bus (Inhibit / UnInhibit with a cookie).
+class ScreenSaverInhibitor : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ScreenSaverInhibitor(QDBusConnection bus = QDBusConnection::sessionBus(),
+                                  QObject *parent = nullptr);
+
+    // Asks for the screen to stay on (or to be released again). Calls may overlap: the
+    // latest wish wins, and a call made while another one talks to the bus leaves the
+    // work to it and answers true.
+    QCoro::Task<DeviceReply> setInhibited(bool inhibited);
+    bool isInhibited() const { return m_cookie.has_value(); }
+
+private:
+    QCoro::Task<std::optional<DeviceError>> inhibit();
+    QCoro::Task<std::optional<DeviceError>> release();
+
+    QDBusConnection m_bus;
+    std::optional<uint> m_cookie;
+    bool m_wanted = false;
+    bool m_busy = false;
+};
