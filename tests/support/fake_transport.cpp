@@ -12,16 +12,38 @@ void FakeTransport::respond(const QString &action, Responder responder)
     m_responders.insert(action, std::move(responder));
 }
 
+void FakeTransport::enqueue(const QString &action, Json result)
+{
+    m_queued[action].push_back(std::move(result));
+}
+
+void FakeTransport::setBeforeAnswer(std::function<void(const Json &)> hook)
+{
+    m_beforeAnswer = std::move(hook);
+}
+
 QCoro::Task<Json> FakeTransport::exchange(Json envelope)
 {
     sent.append(envelope);
     if (delay.count() > 0)
         co_await QCoro::sleepFor(delay);
+    if (m_beforeAnswer)
+        m_beforeAnswer(envelope);
+    co_return nextAnswer(envelope);
+}
+
+Json FakeTransport::nextAnswer(const Json &envelope)
+{
     const QString action = textOf(envelope, "action");
-    const auto responder = m_responders.constFind(action);
-    if (responder == m_responders.constEnd())
-        co_return Json{{"success", false}, {"code", "UNSCRIPTED"}, {"msg", "no answer scripted"}};
-    co_return (*responder)(envelope);
+    if (auto queued = m_queued.find(action); queued != m_queued.end() && !queued->empty()) {
+        Json result = std::move(queued->front());
+        queued->pop_front();
+        return result;
+    }
+    if (const auto responder = m_responders.constFind(action); responder != m_responders.constEnd())
+        return (*responder)(envelope);
+    return Json{{"success", false}, {"code", "UNSCRIPTED_ACTION"},
+                {"msg", toStdString(QStringLiteral("no answer scripted for ") + action)}};
 }
 
 QList<Json> FakeTransport::sentFor(const QString &action) const

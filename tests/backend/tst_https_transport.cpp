@@ -423,4 +423,4 @@ void HttpsTransportTest::sessionInvalidAnswer()
 }
 
 QTEST_GUILESS_MAIN(HttpsTransportTest)
-#include "https_transport_test.moc"
+#include "tst_https_transport.moc"

@@ -1,5 +1,5 @@
 #include "backend/backend_client.h"
-#include "backend/fake_transport.h"
+#include "support/fake_transport.h"
 #include "support/async_test.h"
 
 #include <QDateTime>
@@ -117,12 +117,12 @@ void BackendClientTest::envelope()
     QFETCH(QByteArray, expected);
     m_client->setSessionToken(sessionToken);
     m_client->setAppVersion(appVersion);
-    m_fake->setAnswer(action, json(R"({"success":true})"));
+    m_fake->answer(action, json(R"({"success":true})"));
 
     awaitTask(m_client->call(action, json(data)));
 
-    QCOMPARE(m_fake->envelopes().size(), size_t(1));
-    const Json &sent = m_fake->envelopes().front();
+    QCOMPARE(m_fake->sent.size(), qsizetype(1));
+    const Json &sent = m_fake->sent.front();
     Json want = json(expected);
     want["requestId"] = sent.value("requestId", "");
     QCOMPARE(dumpJson(sent), dumpJson(want));
@@ -143,9 +143,9 @@ void BackendClientTest::requestIdentifier()
     const qint64 stamp = match.captured(1).toLongLong(nullptr, 36);
     QVERIFY(stamp >= before && stamp <= after);
     // One identifier per call: both attempts, the result and the log carry it.
-    QCOMPARE(m_fake->envelopes().size(), size_t(2));
-    QCOMPARE(textOf(m_fake->envelopes()[0], "requestId"), id);
-    QCOMPARE(textOf(m_fake->envelopes()[1], "requestId"), id);
+    QCOMPARE(m_fake->sent.size(), qsizetype(2));
+    QCOMPARE(textOf(m_fake->sent[0], "requestId"), id);
+    QCOMPARE(textOf(m_fake->sent[1], "requestId"), id);
     QCOMPARE(textOf(m_client->requestLog().back(), "requestId"), id);
 
     const BackendResult next = awaitTask(m_client->call("listMyCourses"));
@@ -266,7 +266,7 @@ void BackendClientTest::sessionExpired()
     QFETCH(QString, tokenAtAnswer);
     QFETCH(bool, expired);
     m_client->setSessionToken(currentToken);
-    m_fake->setAnswer("listMyCourses",
+    m_fake->answer("listMyCourses",
                       Json{{"success", false}, {"code", toStdString(code)}, {"msg", "会话已失效"}});
     m_fake->setBeforeAnswer([&](const Json &) { m_client->setSessionToken(tokenAtAnswer); });
     QSignalSpy spy(m_client.get(), &BackendClient::sessionExpired);
@@ -295,7 +295,7 @@ void BackendClientTest::logEntry()
     QFETCH(QByteArray, answer);
     QFETCH(QString, code);
     QFETCH(bool, success);
-    m_fake->setAnswer("getLiveRoom", json(answer));
+    m_fake->answer("getLiveRoom", json(answer));
 
     const BackendResult result = awaitTask(m_client->call("getLiveRoom"));
 
@@ -313,7 +313,7 @@ void BackendClientTest::logEntry()
 
 void BackendClientTest::logKeepsTheLast50Calls()
 {
-    m_fake->setAnswer("getWatermarkPolicy", json(R"({"success":true})"));
+    m_fake->answer("getWatermarkPolicy", json(R"({"success":true})"));
     QStringList ids;
     for (int call = 0; call < 60; ++call)
         ids << textOf(awaitTask(m_client->call("getWatermarkPolicy")), "requestId");
@@ -326,4 +326,4 @@ void BackendClientTest::logKeepsTheLast50Calls()
 }
 
 QTEST_GUILESS_MAIN(BackendClientTest)
-#include "backend_client_test.moc"
+#include "tst_backend_client.moc"
