@@ -1,16 +1,19 @@
-// The start-up baseline: an empty Qt Quick window started the way the client starts,
-// quitting after its first frame is on screen.
+// The start-up baseline: an empty Qt Quick window started the way the client starts it
+// (a QML engine loading a window), quitting after its first frame is on screen.
 #include <QGuiApplication>
+#include <QQmlApplicationEngine>
 #include <QQuickWindow>
 
 int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
-    QQuickWindow window;
-    window.resize(1200, 780);
-    window.setColor(QColor(0xF7, 0xF3, 0xEA));
-    QObject::connect(&window, &QQuickWindow::frameSwapped, &app, &QCoreApplication::quit,
+    QQmlApplicationEngine engine;
+    engine.loadData("import QtQuick\n"
+                    "Window { width: 1200; height: 780; visible: true; color: \"#F7F3EA\" }\n");
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+    if (!window)
+        return 1;
+    QObject::connect(window, &QQuickWindow::frameSwapped, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
-    window.show();
     return app.exec();
 }

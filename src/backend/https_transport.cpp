@@ -326,16 +326,25 @@ bool requestSent(const QSslSocket &socket)
 
 HttpsTransport::HttpsTransport(Settings settings)
     : m_settings(std::move(settings))
-    , m_tls(QSslConfiguration::defaultConfiguration())
 {
-    m_tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+}
+
+const QSslConfiguration &HttpsTransport::tlsConfiguration()
+{
+    // Built on first use: reading the system store takes a noticeable part of start-up,
+    // and the first exchange happens only after the window is on screen.
+    if (m_tls)
+        return *m_tls;
+    m_tls = QSslConfiguration::defaultConfiguration();
+    m_tls->setPeerVerifyMode(QSslSocket::VerifyPeer);
     if (!m_settings.extraCaFile.isEmpty()) {
         const QList<QSslCertificate> extra = QSslCertificate::fromPath(m_settings.extraCaFile);
         if (extra.isEmpty())
             qCWarning(lcHttpsTransport) << "no CA certificate in" << m_settings.extraCaFile;
         // The explicit system list keeps the system store trusted next to the extra CA.
-        m_tls.setCaCertificates(QSslConfiguration::systemCaCertificates() + extra);
+        m_tls->setCaCertificates(QSslConfiguration::systemCaCertificates() + extra);
     }
+    return *m_tls;
 }
 
 QCoro::Task<Json> HttpsTransport::exchange(Json envelope)
@@ -348,7 +357,7 @@ QCoro::Task<Json> HttpsTransport::exchange(Json envelope)
     // One socket per exchange: a connection is never reused, and a request is never sent
     // again behind the caller's back (only the client decides about a second attempt).
     QSslSocket socket;
-    socket.setSslConfiguration(m_tls);
+    socket.setSslConfiguration(tlsConfiguration());
     SocketProgress progress(socket);
     ResponseReader reader;
 

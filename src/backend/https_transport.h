@@ -5,6 +5,7 @@
 #include <QSslConfiguration>
 #include <QUrl>
 #include <chrono>
+#include <optional>
 
 // Posts the envelope as JSON over HTTPS, one connection per exchange, with a time limit
 // for each of the three steps (connection and TLS, response headers, body).
@@ -25,6 +26,8 @@ public:
     QCoro::Task<Json> exchange(Json envelope) override;
 
 private:
+    const QSslConfiguration &tlsConfiguration();
+
     Settings m_settings;
-    QSslConfiguration m_tls;
+    std::optional<QSslConfiguration> m_tls;
 };

@@ -9,7 +9,18 @@ Item {
     // What the open gate shows.
     property Component openContent
 
-    Component.onCompleted: gate.start()
+    property bool started: false
+
+    // The configuration is fetched once the first frame is on screen, so that the window
+    // appears at once and the network work does not hold up start-up.
+    Connections {
+        target: view.Window.window
+        enabled: !view.started
+        function onFrameSwapped() {
+            view.started = true
+            view.gate.start()
+        }
+    }
 
     BusyPage {
         anchors.fill: parent

@@ -25,26 +25,32 @@ Item {
             onWheel: function(wheel) { wheel.accepted = true }
         }
 
-        Column {
+        // Created only when shown: shaping the Chinese text early would slow down start-up.
+        Loader {
             anchors.centerIn: parent
-            spacing: 12
-            Label {
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: Theme.glyphShield
-                font.family: Theme.iconFamily
-                font.pixelSize: 40
-                color: Qt.rgba(1, 1, 1, 0.7)
-                Accessible.ignored: true
-            }
-            Label {
-                objectName: "shieldText"
-                anchors.horizontalCenter: parent.horizontalCenter
-                horizontalAlignment: Text.AlignHCenter
-                text: "岚舟教育安全播放中\n请回到本应用窗口继续"
-                color: "white"
-                font.pixelSize: 16
-                font.weight: Font.Bold
-                lineHeight: 1.5
+            active: guard.shieldActive
+            sourceComponent: Component {
+                Column {
+                    spacing: 12
+                    Label {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: Theme.glyphShield
+                        font.family: Theme.iconFamily
+                        font.pixelSize: 40
+                        color: Qt.rgba(1, 1, 1, 0.7)
+                        Accessible.ignored: true
+                    }
+                    Label {
+                        objectName: "shieldText"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        horizontalAlignment: Text.AlignHCenter
+                        text: "岚舟教育安全播放中\n请回到本应用窗口继续"
+                        color: "white"
+                        font.pixelSize: 16
+                        font.weight: Font.Bold
+                        lineHeight: 1.5
+                    }
+                }
             }
         }
     }
