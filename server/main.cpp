@@ -1,12 +1,16 @@
 #include "core/clock.h"
 #include "server/action_router.h"
+#include "server/actions/account_actions.h"
 #include "server/actions/app_config_store.h"
+#include "server/actions/catalogue_actions.h"
 #include "server/actions/config_actions.h"
 #include "server/actions/security_actions.h"
 #include "server/database.h"
+#include "server/demo_data.h"
 #include "server/http_front.h"
 #include "server/quit_on_signals.h"
 #include "server/schema_migrations.h"
+#include "server/session_store.h"
 #include "server/server_settings.h"
 
 #include <QCoreApplication>
@@ -63,6 +67,8 @@ int main(int argc, char *argv[])
             if (!config.set(key, value, &error))
                 return fail(exitUsage, error);
         }
+        if (settings->seedDemo)
+            seedDemoData(database, Clock::system().nowMs());
     } catch (const DatabaseError &storeError) {
         return fail(exitFailure, QString::fromUtf8(storeError.what()));
     }
@@ -72,9 +78,12 @@ int main(int argc, char *argv[])
     if (certificate.isNull() || key.isNull())
         return fail(exitFailure, QStringLiteral("cannot read the certificate or key"));
 
+    const SessionPolicy sessionPolicy{Clock::system(), settings->sessionTtlSeconds};
     ActionRouter router(database);
     addConfigActions(router);
-    addSecurityActions(router, Clock::system());
+    addAccountActions(router, sessionPolicy);
+    addCatalogueActions(router, sessionPolicy);
+    addSecurityActions(router, sessionPolicy);
 
     HttpFront front(router, settings->gatewayWrap);
     const quint16 port = front.listen(settings->listenAddress, settings->port, certificate, key);

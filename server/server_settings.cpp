@@ -27,7 +27,16 @@ std::optional<ServerSettings> ServerSettings::fromArguments(const QStringList &a
         QStringLiteral("Store an app configuration value before serving (repeatable); "
                        "an empty VALUE removes it."),
         QStringLiteral("KEY=VALUE"));
-    parser.addOptions({database, port, listen, cert, key, gatewayWrap, setConfig});
+    const QCommandLineOption sessionTtl(QStringLiteral("session-ttl"),
+                                        QStringLiteral("Lifetime of a sign-in session in seconds "
+                                                       "(default 7 days)."),
+                                        QStringLiteral("SECONDS"));
+    const QCommandLineOption seedDemo(
+        QStringLiteral("seed-demo"),
+        QStringLiteral("Fill a database without accounts with the demo accounts and courses "
+                       "(see server/DEMO_ACCOUNTS.md)."));
+    parser.addOptions({database, port, listen, cert, key, gatewayWrap, setConfig, sessionTtl,
+                       seedDemo});
 
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -45,6 +54,7 @@ std::optional<ServerSettings> ServerSettings::fromArguments(const QStringList &a
     settings.certificatePath = parser.value(cert);
     settings.keyPath = parser.value(key);
     settings.gatewayWrap = parser.isSet(gatewayWrap);
+    settings.seedDemo = parser.isSet(seedDemo);
     if (settings.databasePath.isEmpty() || settings.certificatePath.isEmpty()
         || settings.keyPath.isEmpty()) {
         *error = QStringLiteral("--database, --cert and --key are required");
@@ -62,6 +72,15 @@ std::optional<ServerSettings> ServerSettings::fromArguments(const QStringList &a
     if (!settings.listenAddress.setAddress(parser.value(listen))) {
         *error = QStringLiteral("--listen takes an IP address");
         return std::nullopt;
+    }
+
+    if (parser.isSet(sessionTtl)) {
+        bool ttlOk = false;
+        settings.sessionTtlSeconds = parser.value(sessionTtl).toLongLong(&ttlOk);
+        if (!ttlOk || settings.sessionTtlSeconds < 1) {
+            *error = QStringLiteral("--session-ttl takes a number of seconds from 1");
+            return std::nullopt;
+        }
     }
 
     for (const QString &change : parser.values(setConfig)) {

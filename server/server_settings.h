@@ -16,6 +16,10 @@ struct ServerSettings
     QString certificatePath;
     QString keyPath;
     bool gatewayWrap = false;
+    // How long a sign-in session lives, in seconds.
+    qint64 sessionTtlSeconds = 7 * 24 * 60 * 60;
+    // Fill a database that has no accounts yet with the demo accounts and catalogue.
+    bool seedDemo = false;
     // --set-config KEY=VALUE pairs in the order given; an empty value removes the key.
     QList<QPair<QString, QString>> configChanges;
 

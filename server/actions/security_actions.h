@@ -1,7 +1,7 @@
 #pragma once
 
 class ActionRouter;
-class Clock;
+struct SessionPolicy;
 
 // reportSecurityEvent: stores a screen-capture or recording risk that a client noticed.
-void addSecurityActions(ActionRouter &router, const Clock &clock);
+void addSecurityActions(ActionRouter &router, const SessionPolicy &policy);

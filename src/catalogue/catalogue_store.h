@@ -1,0 +1,142 @@
+#pragma once
+
+#include "catalogue/course_record.h"
+#include "catalogue/material_record.h"
+#include "catalogue/service_group_record.h"
+#include "catalogue/study_track.h"
+#include "core/json.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QVariantList>
+#include <QVariantMap>
+#include <functional>
+#include <optional>
+
+class BackendClient;
+class MessageBar;
+
+// What the signed-in account may study: courses with their lessons, materials, service
+// groups and the study track, filled from the sign-in answer and by the two refreshes, with
+// locally known lesson progress written in between.
+//
+// QML reads every list as a list of maps (courses, materials, serviceGroups, lessonsOf); the
+// maps are built on first read after a change, so that publishing stays cheap.
+class CatalogueStore : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QVariantList courses READ courseItems NOTIFY coursesChanged)
+    Q_PROPERTY(QVariantList materials READ materialItems NOTIFY materialsChanged)
+    Q_PROPERTY(QVariantList serviceGroups READ serviceGroupItems NOTIFY serviceGroupsChanged)
+    Q_PROPERTY(QString studyTrack READ studyTrackKeyText NOTIFY studyTrackChanged)
+    Q_PROPERTY(QString studyTrackLabel READ studyTrackLabelText NOTIFY studyTrackChanged)
+    Q_PROPERTY(bool coursesLoading READ coursesLoading NOTIFY coursesLoadingChanged)
+    Q_PROPERTY(bool materialsLoading READ materialsLoading NOTIFY materialsLoadingChanged)
+public:
+    // Receivers of the sign-in answer's collections that other holders keep. Each is given
+    // the raw value; an unset receiver is skipped.
+    struct BootstrapSinks
+    {
+        // Always called, with null when the answer has no such key, so the holder resets.
+        std::function<void(const Json &)> liveSessions;
+        // Always called with classLearning (null when missing) and whether
+        // classLearningPending is the boolean true, which asks for the deferred load.
+        std::function<void(const Json &classLearning, bool pending)> classLearning;
+        // Called only when watermarkPolicy is an object.
+        std::function<void(const Json &)> watermarkPolicy;
+    };
+
+    CatalogueStore(BackendClient &backend, MessageBar &messages, QObject *parent = nullptr);
+
+    void setBootstrapSinks(BootstrapSinks sinks);
+
+    const QList<CourseRecord> &courses() const { return m_courses; }
+    const QList<MaterialRecord> &materials() const { return m_materials; }
+    const QList<ServiceGroupRecord> &serviceGroups() const { return m_serviceGroups; }
+    StudyTrack studyTrack() const { return m_studyTrack; }
+    int courseGeneration() const { return m_courseGeneration; }
+    int materialGeneration() const { return m_materialGeneration; }
+    bool coursesLoading() const { return m_courseRefreshes > 0; }
+    bool materialsLoading() const { return m_materialRefreshes > 0; }
+
+    // The first course with this id, if any.
+    std::optional<CourseRecord> courseById(const QString &courseId) const;
+    // courseLabel with the course's position in the store (index 0 of 1 when absent).
+    QString courseLabelInStore(const CourseRecord &course) const;
+
+    // Replaces every value from a sign-in or resume answer; ignored unless it succeeded.
+    // Refreshes still under way are dropped when they finish.
+    void applyCatalogue(const Json &bootstrap);
+
+    // Fetch the course list again and merge it with local lesson progress; true when the
+    // store was updated. A late answer (newer refresh or sign-in, changed session) is dropped.
+    QCoro::Task<bool> refreshCourses();
+    // Fetch the course list again for its materials only; true when the store was updated.
+    QCoro::Task<bool> refreshMaterials();
+
+    // Writes a progress event of the signed-in account into the lesson records. An empty
+    // course id applies to the lesson in every course; an event older than the stored
+    // progress keeps the stored position but can still mark the lesson completed.
+    void applyLocalProgress(const QString &courseId, const QString &lessonId, qint64 positionMs,
+                            qint64 durationMs, qint64 occurredAtMs, bool completed);
+
+    QVariantList courseItems() const;
+    QVariantList materialItems() const;
+    QVariantList serviceGroupItems() const;
+    QString studyTrackKeyText() const { return studyTrackKey(m_studyTrack); }
+    QString studyTrackLabelText() const { return studyTrackLabel(m_studyTrack); }
+
+    // The lessons of a course as maps, in order; empty for an unknown course.
+    Q_INVOKABLE QVariantList lessonsOf(const QString &courseId) const;
+    // One course as a map; empty for an unknown course.
+    Q_INVOKABLE QVariantMap courseItem(const QString &courseId) const;
+
+public slots:
+    // The refresh commands of the course and materials pages: refresh and report the result
+    // on the message bar. A refresh overtaken by a newer one or by a session change reports
+    // nothing, since the newer one (or the sign-in screen) speaks for it.
+    void refreshCoursesFromUser();
+    void refreshMaterialsFromUser();
+    // Refreshes started on the portal's behalf without a message.
+    void startCourseRefresh();
+    void startMaterialRefresh();
+
+signals:
+    void coursesChanged();
+    void materialsChanged();
+    void serviceGroupsChanged();
+    void studyTrackChanged();
+    void coursesLoadingChanged();
+    void materialsLoadingChanged();
+
+private:
+    enum class RefreshOutcome { updated, failed, overtaken };
+    enum class RefreshKind { courses, materials };
+
+    QCoro::Task<RefreshOutcome> runRefresh(RefreshKind kind);
+    QCoro::Task<> refreshWithMessage(RefreshKind kind);
+    QList<CourseRecord> mergeWithCurrent(QList<CourseRecord> fresh) const;
+    void setRefreshing(RefreshKind kind, int delta);
+
+    void publishCourses(QList<CourseRecord> courses);
+    void publishMaterials(QList<MaterialRecord> materials);
+    void publishServiceGroups(QList<ServiceGroupRecord> groups);
+
+    BackendClient &m_backend;
+    MessageBar &m_messages;
+    BootstrapSinks m_sinks;
+
+    StudyTrack m_studyTrack = StudyTrack::undecided;
+    QList<CourseRecord> m_courses;
+    QList<MaterialRecord> m_materials;
+    QList<ServiceGroupRecord> m_serviceGroups;
+    int m_courseGeneration = 0;
+    int m_materialGeneration = 0;
+    int m_courseRefreshes = 0;
+    int m_materialRefreshes = 0;
+
+    mutable std::optional<QVariantList> m_courseItems;
+    mutable std::optional<QVariantList> m_materialItems;
+    mutable std::optional<QVariantList> m_serviceGroupItems;
+};

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "core/json.h"
+
+class Database;
+struct AccountRow;
+
+// The account's class ranked by the watch time its members recorded on the class's course:
+// members with any watch time are ranked (most first, earlier accounts first on a tie),
+// the others wait unranked. An account in no class gets an empty object.
+Json classLearningOf(Database &database, const AccountRow &account);

@@ -1,0 +1,400 @@
+#include "catalogue/catalogue_store.h"
+
+#include "backend/backend_client.h"
+#include "catalogue/course_labels.h"
+#include "catalogue/tolerant_readers.h"
+#include "core/message_bar.h"
+
+#include <QHash>
+#include <QPointer>
+
+using std::chrono::milliseconds;
+
+namespace {
+
+QVariantMap lessonItem(const LessonRecord &lesson)
+{
+    QVariantMap item;
+    item.insert(QStringLiteral("lessonId"), lesson.lessonId);
+    item.insert(QStringLiteral("title"), lesson.title);
+    item.insert(QStringLiteral("durationText"), lesson.durationText);
+    item.insert(QStringLiteral("groupName"), lesson.groupName);
+    item.insert(QStringLiteral("published"), lesson.published);
+    item.insert(QStringLiteral("fileId"), lesson.fileId);
+    item.insert(QStringLiteral("coverUrl"), lesson.coverUrl);
+    item.insert(QStringLiteral("savedPositionMs"), qint64(lesson.savedPosition.count()));
+    item.insert(QStringLiteral("savedDurationMs"), qint64(lesson.savedDuration.count()));
+    item.insert(QStringLiteral("progressUpdatedAtMs"), lesson.progressUpdatedAtMs);
+    item.insert(QStringLiteral("completed"), lesson.completed);
+    return item;
+}
+
+QVariantMap courseMap(const CourseRecord &course, qsizetype index, qsizetype count)
+{
+    QVariantMap item;
+    item.insert(QStringLiteral("courseId"), course.courseId);
+    item.insert(QStringLiteral("title"), course.title);
+    item.insert(QStringLiteral("displayTitle"), displayTitle(course));
+    item.insert(QStringLiteral("courseLabel"), courseLabel(course, index, count));
+    item.insert(QStringLiteral("summaryLine"), course.summaryLine);
+    item.insert(QStringLiteral("currentLessonText"), course.currentLessonText);
+    item.insert(QStringLiteral("validUntilText"), course.validUntilText);
+    item.insert(QStringLiteral("progress"), course.progress);
+    item.insert(QStringLiteral("teacher"), course.teacher);
+    item.insert(QStringLiteral("subject"), course.subject);
+    item.insert(QStringLiteral("schoolName"), course.schoolName);
+    item.insert(QStringLiteral("className"), course.className);
+    item.insert(QStringLiteral("targetSchoolName"), course.targetSchoolName);
+    item.insert(QStringLiteral("majorName"), course.majorName);
+    item.insert(QStringLiteral("directionName"), course.directionName);
+    item.insert(QStringLiteral("cohort"), course.cohort);
+    item.insert(QStringLiteral("studentCourseName"), course.studentCourseName);
+    item.insert(QStringLiteral("serviceItems"), course.serviceItems);
+    item.insert(QStringLiteral("lessonCount"), course.lessons.size());
+    item.insert(QStringLiteral("firstLessonPlayUrl"), course.firstLessonPlayUrl);
+    item.insert(QStringLiteral("firstLessonStreamUrl"), course.firstLessonStreamUrl);
+    return item;
+}
+
+QVariantMap materialItem(const MaterialRecord &material)
+{
+    QVariantMap item;
+    item.insert(QStringLiteral("materialId"), material.materialId);
+    item.insert(QStringLiteral("title"), material.title);
+    item.insert(QStringLiteral("kind"), material.kind);
+    item.insert(QStringLiteral("metaLine"), material.metaLine);
+    item.insert(QStringLiteral("courseId"), material.courseId);
+    item.insert(QStringLiteral("lessonId"), material.lessonId);
+    return item;
+}
+
+QVariantMap serviceGroupItem(const ServiceGroupRecord &group)
+{
+    QVariantMap item;
+    item.insert(QStringLiteral("groupId"), group.groupId);
+    item.insert(QStringLiteral("schoolName"), group.schoolName);
+    item.insert(QStringLiteral("majorName"), group.majorName);
+    item.insert(QStringLiteral("directionName"), group.directionName);
+    item.insert(QStringLiteral("ownerName"), group.ownerName);
+    item.insert(QStringLiteral("qqGroup"), group.qqGroup);
+    return item;
+}
+
+// Server progress meets local progress: the newer report gives position and duration,
+// completion is never taken back.
+LessonRecord mergeLesson(const LessonRecord &current, const LessonRecord &fresh)
+{
+    const LessonRecord &newer =
+        fresh.progressUpdatedAtMs < current.progressUpdatedAtMs ? current : fresh;
+    LessonRecord::Changes changes;
+    changes.savedPosition = newer.savedPosition;
+    changes.savedDuration = newer.savedDuration;
+    changes.completed = current.completed || fresh.completed;
+    changes.progressUpdatedAtMs = std::max(current.progressUpdatedAtMs, fresh.progressUpdatedAtMs);
+    return fresh.withChanges(changes);
+}
+
+} // namespace
+
+CatalogueStore::CatalogueStore(BackendClient &backend, MessageBar &messages, QObject *parent)
+    : QObject(parent), m_backend(backend), m_messages(messages)
+{
+}
+
+void CatalogueStore::setBootstrapSinks(BootstrapSinks sinks)
+{
+    m_sinks = std::move(sinks);
+}
+
+std::optional<CourseRecord> CatalogueStore::courseById(const QString &courseId) const
+{
+    for (const CourseRecord &course : m_courses) {
+        if (course.courseId == courseId)
+            return course;
+    }
+    return std::nullopt;
+}
+
+QString CatalogueStore::courseLabelInStore(const CourseRecord &course) const
+{
+    for (qsizetype index = 0; index < m_courses.size(); ++index) {
+        if (course.isSameCourse(m_courses.at(index)))
+            return courseLabel(course, index, m_courses.size());
+    }
+    return courseLabel(course, 0, 1);
+}
+
+void CatalogueStore::applyCatalogue(const Json &bootstrap)
+{
+    if (!isTrue(bootstrap, "success"))
+        return;
+    ++m_courseGeneration;
+    ++m_materialGeneration;
+
+    const StudyTrack track = studyTrackOf(bootstrap);
+    const bool trackChanged = track != m_studyTrack;
+    m_studyTrack = track;
+
+    QList<CourseRecord> courses =
+        sortCoursesByTrack(parseCourses(fieldOf(bootstrap, "courses")), m_studyTrack);
+    QList<MaterialRecord> materials = parseMaterials(fieldOf(bootstrap, "materials"));
+    if (materials.isEmpty())
+        materials = collectMaterials(courses);
+    QList<ServiceGroupRecord> groups;
+    for (const CourseRecord &course : courses)
+        groups.append(course.serviceGroups);
+
+    if (trackChanged)
+        emit studyTrackChanged();
+    publishCourses(std::move(courses));
+    publishMaterials(std::move(materials));
+    publishServiceGroups(std::move(groups));
+
+    if (m_sinks.liveSessions)
+        m_sinks.liveSessions(fieldOf(bootstrap, "liveSessions"));
+    if (m_sinks.classLearning)
+        m_sinks.classLearning(fieldOf(bootstrap, "classLearning"),
+                              isTrue(bootstrap, "classLearningPending"));
+    const Json &policy = fieldOf(bootstrap, "watermarkPolicy");
+    if (m_sinks.watermarkPolicy && policy.is_object())
+        m_sinks.watermarkPolicy(policy);
+}
+
+QCoro::Task<bool> CatalogueStore::refreshCourses()
+{
+    const RefreshOutcome outcome = co_await runRefresh(RefreshKind::courses);
+    co_return outcome == RefreshOutcome::updated;
+}
+
+QCoro::Task<bool> CatalogueStore::refreshMaterials()
+{
+    const RefreshOutcome outcome = co_await runRefresh(RefreshKind::materials);
+    co_return outcome == RefreshOutcome::updated;
+}
+
+QCoro::Task<CatalogueStore::RefreshOutcome> CatalogueStore::runRefresh(RefreshKind kind)
+{
+    QPointer<CatalogueStore> self(this);
+    const QString phone = m_backend.accountPhone();
+    const QString token = m_backend.sessionToken();
+    if (phone.isEmpty() || token.isEmpty())
+        co_return RefreshOutcome::failed;
+
+    int &generation = kind == RefreshKind::courses ? m_courseGeneration : m_materialGeneration;
+    const int started = ++generation;
+    setRefreshing(kind, +1);
+
+    Json data = Json::object();
+    data["phone"] = toStdString(phone);
+    BackendResult answer;
+    bool threw = false;
+    try {
+        answer = co_await m_backend.call(QString::fromLatin1("listMyCourses"), std::move(data));
+    } catch (...) {
+        threw = true;
+    }
+    if (!self)
+        co_return RefreshOutcome::overtaken;
+    setRefreshing(kind, -1);
+
+    if (m_backend.accountPhone() != phone || m_backend.sessionToken() != token
+        || generation != started)
+        co_return RefreshOutcome::overtaken;
+    const Json &courses = fieldOf(answer, "courses");
+    if (threw || !isTrue(answer, "success") || !courses.is_array())
+        co_return RefreshOutcome::failed;
+
+    if (kind == RefreshKind::courses)
+        publishCourses(mergeWithCurrent(sortCoursesByTrack(parseCourses(courses), m_studyTrack)));
+    else
+        publishMaterials(collectMaterials(parseCourses(courses)));
+    co_return RefreshOutcome::updated;
+}
+
+QList<CourseRecord> CatalogueStore::mergeWithCurrent(QList<CourseRecord> fresh) const
+{
+    QHash<QString, qsizetype> currentById;
+    for (qsizetype index = 0; index < m_courses.size(); ++index) {
+        const QString &id = m_courses.at(index).courseId;
+        if (!id.isEmpty() && !currentById.contains(id))
+            currentById.insert(id, index);
+    }
+    for (CourseRecord &course : fresh) {
+        const auto twin = currentById.constFind(course.courseId);
+        if (course.courseId.isEmpty() || twin == currentById.constEnd())
+            continue;
+        const QList<LessonRecord> &currentLessons = m_courses.at(*twin).lessons;
+        QHash<QString, qsizetype> lessonById;
+        for (qsizetype index = 0; index < currentLessons.size(); ++index) {
+            const QString &id = currentLessons.at(index).lessonId;
+            if (!id.isEmpty() && !lessonById.contains(id))
+                lessonById.insert(id, index);
+        }
+        QList<LessonRecord> merged;
+        merged.reserve(course.lessons.size());
+        for (const LessonRecord &lesson : std::as_const(course.lessons)) {
+            const auto old = lessonById.constFind(lesson.lessonId);
+            if (lesson.lessonId.isEmpty() || old == lessonById.constEnd())
+                merged.append(lesson);
+            else
+                merged.append(mergeLesson(currentLessons.at(*old), lesson));
+        }
+        course = course.withLessons(std::move(merged));
+    }
+    return fresh;
+}
+
+void CatalogueStore::applyLocalProgress(const QString &courseId, const QString &lessonId,
+                                        qint64 positionMs, qint64 durationMs,
+                                        qint64 occurredAtMs, bool completed)
+{
+    if (lessonId.isEmpty())
+        return;
+    QList<CourseRecord> courses = m_courses;
+    bool replaced = false;
+    for (CourseRecord &course : courses) {
+        if (!courseId.isEmpty() && course.courseId != courseId)
+            continue;
+        const auto lesson =
+            std::find_if(course.lessons.cbegin(), course.lessons.cend(),
+                         [&](const LessonRecord &candidate) { return candidate.lessonId == lessonId; });
+        if (lesson == course.lessons.cend())
+            continue;
+        LessonRecord::Changes changes;
+        if (occurredAtMs >= lesson->progressUpdatedAtMs) {
+            changes.savedPosition = milliseconds(positionMs);
+            changes.savedDuration = milliseconds(durationMs);
+        }
+        changes.completed = lesson->completed || completed;
+        changes.progressUpdatedAtMs = std::max(lesson->progressUpdatedAtMs, occurredAtMs);
+        QList<LessonRecord> lessons = course.lessons;
+        lessons[lesson - course.lessons.cbegin()] = lesson->withChanges(changes);
+        course = course.withLessons(std::move(lessons));
+        replaced = true;
+    }
+    if (replaced)
+        publishCourses(std::move(courses));
+}
+
+void CatalogueStore::refreshCoursesFromUser()
+{
+    QCoro::connect(refreshWithMessage(RefreshKind::courses), this, [] {});
+}
+
+void CatalogueStore::refreshMaterialsFromUser()
+{
+    QCoro::connect(refreshWithMessage(RefreshKind::materials), this, [] {});
+}
+
+void CatalogueStore::startCourseRefresh()
+{
+    QCoro::connect(runRefresh(RefreshKind::courses), this, [](RefreshOutcome) {});
+}
+
+void CatalogueStore::startMaterialRefresh()
+{
+    QCoro::connect(runRefresh(RefreshKind::materials), this, [](RefreshOutcome) {});
+}
+
+QCoro::Task<> CatalogueStore::refreshWithMessage(RefreshKind kind)
+{
+    QPointer<CatalogueStore> self(this);
+    const RefreshOutcome outcome = co_await runRefresh(kind);
+    if (!self || outcome == RefreshOutcome::overtaken)
+        co_return;
+    const bool courses = kind == RefreshKind::courses;
+    if (outcome == RefreshOutcome::updated)
+        m_messages.show(courses ? QString::fromUtf8("课程已更新") : QString::fromUtf8("资料已更新"));
+    else if (courses)
+        m_messages.show(QString::fromUtf8("课程刷新失败，请检查网络后重试"));
+    else
+        m_messages.show(QString::fromUtf8("资料刷新失败，请检查网络后重试"));
+}
+
+void CatalogueStore::setRefreshing(RefreshKind kind, int delta)
+{
+    if (kind == RefreshKind::courses) {
+        m_courseRefreshes += delta;
+        emit coursesLoadingChanged();
+    } else {
+        m_materialRefreshes += delta;
+        emit materialsLoadingChanged();
+    }
+}
+
+void CatalogueStore::publishCourses(QList<CourseRecord> courses)
+{
+    m_courses = std::move(courses);
+    m_courseItems.reset();
+    emit coursesChanged();
+}
+
+void CatalogueStore::publishMaterials(QList<MaterialRecord> materials)
+{
+    m_materials = std::move(materials);
+    m_materialItems.reset();
+    emit materialsChanged();
+}
+
+void CatalogueStore::publishServiceGroups(QList<ServiceGroupRecord> groups)
+{
+    m_serviceGroups = std::move(groups);
+    m_serviceGroupItems.reset();
+    emit serviceGroupsChanged();
+}
+
+QVariantList CatalogueStore::courseItems() const
+{
+    if (!m_courseItems) {
+        QVariantList items;
+        items.reserve(m_courses.size());
+        for (qsizetype index = 0; index < m_courses.size(); ++index)
+            items.append(courseMap(m_courses.at(index), index, m_courses.size()));
+        m_courseItems = std::move(items);
+    }
+    return *m_courseItems;
+}
+
+QVariantList CatalogueStore::materialItems() const
+{
+    if (!m_materialItems) {
+        QVariantList items;
+        for (const MaterialRecord &material : m_materials)
+            items.append(materialItem(material));
+        m_materialItems = std::move(items);
+    }
+    return *m_materialItems;
+}
+
+QVariantList CatalogueStore::serviceGroupItems() const
+{
+    if (!m_serviceGroupItems) {
+        QVariantList items;
+        for (const ServiceGroupRecord &group : m_serviceGroups)
+            items.append(serviceGroupItem(group));
+        m_serviceGroupItems = std::move(items);
+    }
+    return *m_serviceGroupItems;
+}
+
+QVariantList CatalogueStore::lessonsOf(const QString &courseId) const
+{
+    QVariantList items;
+    for (const CourseRecord &course : m_courses) {
+        if (course.courseId != courseId)
+            continue;
+        for (const LessonRecord &lesson : course.lessons)
+            items.append(lessonItem(lesson));
+        break;
+    }
+    return items;
+}
+
+QVariantMap CatalogueStore::courseItem(const QString &courseId) const
+{
+    for (qsizetype index = 0; index < m_courses.size(); ++index) {
+        if (m_courses.at(index).courseId == courseId)
+            return courseMap(m_courses.at(index), index, m_courses.size());
+    }
+    return {};
+}

@@ -1,0 +1,148 @@
+#include "catalogue/class_learning_stats.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+QString cleanValue(const Json &value, const QString &fallback = {})
+{
+    if (value.is_null())
+        return fallback;
+    QString text = textForm(value);
+    text.remove(QChar(u'\0'));
+    text = text.trimmed();
+    return text.isEmpty() ? fallback : text;
+}
+
+QString cleanText(const Json &object, const char *key, const QString &fallback = {})
+{
+    const auto it = object.find(key);
+    return it == object.end() ? fallback : cleanValue(*it, fallback);
+}
+
+// An integer as it is, another number truncated toward zero, a decimal integer text
+// parsed, anything else 0.
+qint64 readInt(const Json &object, const char *key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return 0;
+    if (it->is_number_unsigned())
+        return qint64(std::min<quint64>(it->get<quint64>(), quint64(std::numeric_limits<qint64>::max())));
+    if (it->is_number_integer())
+        return it->get<qint64>();
+    if (it->is_number()) {
+        const double value = it->get<double>();
+        if (!std::isfinite(value))
+            return 0;
+        return qint64(std::trunc(std::clamp(value, -9.0e18, 9.0e18)));
+    }
+    bool ok = false;
+    const qint64 parsed = textForm(*it).trimmed().toLongLong(&ok);
+    return ok ? parsed : 0;
+}
+
+int readInt32(const Json &object, const char *key)
+{
+    return int(std::clamp<qint64>(readInt(object, key), std::numeric_limits<int>::min(),
+                                  std::numeric_limits<int>::max()));
+}
+
+ClassRankRow parseRow(const Json &row)
+{
+    ClassRankRow parsed;
+    parsed.rank = readInt32(row, "rank");
+    parsed.isMe = isTrue(row, "isMe");
+    const auto name = row.find("displayName");
+    parsed.displayName =
+        parsed.isMe ? QStringLiteral("我") : maskName(name == row.end() ? Json() : *name);
+    parsed.totalWatchMs = readInt(row, "totalWatchMs");
+    return parsed;
+}
+
+} // namespace
+
+ClassLearningStats::ClassLearningStats(Fields fields) : m_fields(std::move(fields)) {}
+
+ClassLearningStats ClassLearningStats::withMyWatchMs(qint64 watchMs) const
+{
+    Fields changed = m_fields;
+    changed.myWatchMs = watchMs;
+    return ClassLearningStats(std::move(changed));
+}
+
+bool ClassLearningStats::isKnownClass() const
+{
+    return !m_fields.classId.isEmpty() || !m_fields.className.isEmpty();
+}
+
+bool ClassLearningStats::isRanked() const
+{
+    return m_fields.myRank >= 1 || !m_fields.rows.isEmpty();
+}
+
+QString ClassLearningStats::rankText() const
+{
+    if (m_fields.myRank < 1)
+        return QStringLiteral("待上榜");
+    return QStringLiteral("第 %1 名").arg(m_fields.myRank);
+}
+
+QString ClassLearningStats::ownTimeText() const
+{
+    return isKnownClass() ? formatWatchTime(m_fields.myWatchMs) : QStringLiteral("待同步");
+}
+
+ClassLearningStats parseClassLearning(const Json &value)
+{
+    if (!value.is_object())
+        return {};
+    ClassLearningStats::Fields fields;
+    fields.classId = cleanText(value, "classId");
+    fields.className = cleanText(value, "className", QStringLiteral("课程班级"));
+    fields.courseId = cleanText(value, "courseId");
+    fields.courseTitle = cleanText(value, "courseTitle");
+    fields.totalMembers = readInt32(value, "totalMembers");
+    fields.myRank = readInt32(value, "myRank");
+    fields.myWatchMs = readInt(value, "myWatchMs");
+    fields.completedLessons = readInt32(value, "completedLessons");
+    const auto rows = value.find("rows");
+    if (rows != value.end() && rows->is_array()) {
+        for (auto row = rows->begin(); row != rows->end(); ++row) {
+            if (row->is_object())
+                fields.rows.append(parseRow(*row));
+        }
+    }
+    return ClassLearningStats(std::move(fields));
+}
+
+QString maskName(const Json &value)
+{
+    const QString name = cleanValue(value);
+    for (const QChar c : name) {
+        if (c.unicode() >= 0x3400 && c.unicode() <= 0x9FFF)
+            return c + QStringLiteral("同学");
+    }
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if ((u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9'))
+            return c.toUpper() + QStringLiteral("同学");
+    }
+    return QStringLiteral("同班同学");
+}
+
+QString formatWatchTime(qint64 ms)
+{
+    if (ms < 1)
+        return QStringLiteral("0 分钟");
+    const qint64 minutes = std::llround(double(ms) / 60000.0);
+    if (minutes < 60)
+        return QStringLiteral("%1 分钟").arg(minutes);
+    const qint64 hours = minutes / 60;
+    const qint64 rest = minutes % 60;
+    if (rest == 0)
+        return QStringLiteral("%1 小时").arg(hours);
+    return QStringLiteral("%1 小时 %2 分钟").arg(hours).arg(rest);
+}

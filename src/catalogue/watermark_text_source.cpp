@@ -1,0 +1,43 @@
+#include "catalogue/watermark_text_source.h"
+
+#include "core/clock.h"
+
+WatermarkTextSource::WatermarkTextSource(const AccountSummary &account, const Clock &clock,
+                                         int refreshIntervalMs, QObject *parent)
+    : QObject(parent), m_account(account), m_clock(clock), m_refreshIntervalMs(refreshIntervalMs)
+{
+    connect(&account, &AccountSummary::changed, this, &WatermarkTextSource::identityChanged);
+}
+
+double WatermarkTextSource::nowMs() const
+{
+    return double(m_clock.nowMs());
+}
+
+QString WatermarkTextSource::textAt(const WatermarkPolicy &policy, double timeMs) const
+{
+    return compose(m_account.value(), policy, QDateTime::fromMSecsSinceEpoch(qint64(timeMs)));
+}
+
+QString WatermarkTextSource::compose(const AccountSummary::Value &identity,
+                                     const WatermarkPolicy &policy, const QDateTime &time)
+{
+    const QString phone = identity.phone.isEmpty() ? identity.maskedPhone : identity.phone;
+    const QString deviceCode =
+        identity.deviceId.size() > 6 ? identity.deviceId.right(6) : identity.deviceId;
+
+    // A missing part is left out rather than leaving a doubled space.
+    QStringList parts;
+    auto add = [&parts](const QString &part) {
+        if (!part.isEmpty())
+            parts.append(part);
+    };
+    add(identity.displayName);
+    if (policy.showPhone())
+        add(phone);
+    if (policy.showDevice())
+        add(deviceCode);
+    if (policy.showTime())
+        add(time.toLocalTime().toString(QStringLiteral("MM-dd HH:mm")));
+    return parts.join(QLatin1Char(' '));
+}
