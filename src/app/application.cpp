@@ -4,6 +4,7 @@
 #include "app/media_backend_options.h"
 #include "backend/https_transport.h"
 #include "core/app_version.h"
+#include "core/clock.h"
 #include "media/media_backend.h"
 
 #include <QQuickWindow>
@@ -29,9 +30,24 @@ Application::Application(QObject *parent)
       m_backend(transportFromBuild()),
       m_guard(m_backend, m_account),
       m_configGate(m_backend, m_device, m_clipboard, m_messages,
-                   QString::fromUtf8(BuildSettings::siteFilingNumber))
+                   QString::fromUtf8(BuildSettings::siteFilingNumber)),
+      m_catalogue(m_backend, m_messages),
+      m_watermarkText(m_account, Clock::system()),
+      m_classLearning(m_backend),
+      m_sessionStore(m_device),
+      m_signInCompletion(m_backend, m_account),
+      m_sessionGate({m_backend, m_device, m_sessionStore, m_signInCompletion, m_messages,
+                     FolderEnvironment::fromProcess(), SignInController::hostPlatformName(),
+                     QString::fromUtf8(BuildSettings::siteFilingNumber)})
 {
+    connectBootstrap(m_signInCompletion, m_catalogue, m_policy, m_classLearning);
     m_services.configGate = &m_configGate;
+    m_services.sessionGate = &m_sessionGate;
+    m_services.account = &m_account;
+    m_services.catalogue = &m_catalogue;
+    m_services.policyHolder = &m_policy;
+    m_services.watermarkText = &m_watermarkText;
+    m_services.classLearning = &m_classLearning;
     m_services.securityGuard = &m_guard;
     m_services.messageBar = &m_messages;
     m_services.dialogs = &m_dialogs;

@@ -3,7 +3,14 @@
 #include "backend/account_summary.h"
 #include "backend/backend_client.h"
 #include "app/config_gate.h"
+#include "app/session_gate.h"
 #include "app/system_clipboard.h"
+#include "backend/session_store.h"
+#include "backend/sign_in_completion.h"
+#include "catalogue/catalogue_store.h"
+#include "catalogue/class_learning_holder.h"
+#include "catalogue/policy_holder.h"
+#include "catalogue/watermark_text_source.h"
 #include "core/dialog_service.h"
 #include "core/message_bar.h"
 #include "host/device_channel.h"
@@ -37,6 +44,13 @@ private:
     SystemClipboard m_clipboard;
     SecurityGuard m_guard;
     ConfigGate m_configGate;
+    CatalogueStore m_catalogue;
+    PolicyHolder m_policy;
+    WatermarkTextSource m_watermarkText;
+    ClassLearningHolder m_classLearning;
+    SessionStore m_sessionStore;
+    SignInCompletion m_signInCompletion;
+    SessionGate m_sessionGate;
     AppServices m_services;
     QQmlApplicationEngine m_engine;
 };

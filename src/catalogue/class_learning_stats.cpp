@@ -1,52 +1,16 @@
 #include "catalogue/class_learning_stats.h"
 
+#include "catalogue/tolerant_readers.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace {
 
-QString cleanValue(const Json &value, const QString &fallback = {})
-{
-    if (value.is_null())
-        return fallback;
-    QString text = textForm(value);
-    text.remove(QChar(u'\0'));
-    text = text.trimmed();
-    return text.isEmpty() ? fallback : text;
-}
-
-QString cleanText(const Json &object, const char *key, const QString &fallback = {})
-{
-    const auto it = object.find(key);
-    return it == object.end() ? fallback : cleanValue(*it, fallback);
-}
-
-// An integer as it is, another number truncated toward zero, a decimal integer text
-// parsed, anything else 0.
-qint64 readInt(const Json &object, const char *key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return 0;
-    if (it->is_number_unsigned())
-        return qint64(std::min<quint64>(it->get<quint64>(), quint64(std::numeric_limits<qint64>::max())));
-    if (it->is_number_integer())
-        return it->get<qint64>();
-    if (it->is_number()) {
-        const double value = it->get<double>();
-        if (!std::isfinite(value))
-            return 0;
-        return qint64(std::trunc(std::clamp(value, -9.0e18, 9.0e18)));
-    }
-    bool ok = false;
-    const qint64 parsed = textForm(*it).trimmed().toLongLong(&ok);
-    return ok ? parsed : 0;
-}
-
 int readInt32(const Json &object, const char *key)
 {
-    return int(std::clamp<qint64>(readInt(object, key), std::numeric_limits<int>::min(),
+    return int(std::clamp<qint64>(readInt(fieldOf(object, key)), std::numeric_limits<int>::min(),
                                   std::numeric_limits<int>::max()));
 }
 
@@ -55,10 +19,8 @@ ClassRankRow parseRow(const Json &row)
     ClassRankRow parsed;
     parsed.rank = readInt32(row, "rank");
     parsed.isMe = isTrue(row, "isMe");
-    const auto name = row.find("displayName");
-    parsed.displayName =
-        parsed.isMe ? QStringLiteral("我") : maskName(name == row.end() ? Json() : *name);
-    parsed.totalWatchMs = readInt(row, "totalWatchMs");
+    parsed.displayName = parsed.isMe ? QStringLiteral("我") : maskName(fieldOf(row, "displayName"));
+    parsed.totalWatchMs = readInt(fieldOf(row, "totalWatchMs"));
     return parsed;
 }
 
@@ -100,13 +62,13 @@ ClassLearningStats parseClassLearning(const Json &value)
     if (!value.is_object())
         return {};
     ClassLearningStats::Fields fields;
-    fields.classId = cleanText(value, "classId");
-    fields.className = cleanText(value, "className", QStringLiteral("课程班级"));
-    fields.courseId = cleanText(value, "courseId");
-    fields.courseTitle = cleanText(value, "courseTitle");
+    fields.classId = cleanText(fieldOf(value, "classId"));
+    fields.className = cleanText(fieldOf(value, "className"), QStringLiteral("课程班级"));
+    fields.courseId = cleanText(fieldOf(value, "courseId"));
+    fields.courseTitle = cleanText(fieldOf(value, "courseTitle"));
     fields.totalMembers = readInt32(value, "totalMembers");
     fields.myRank = readInt32(value, "myRank");
-    fields.myWatchMs = readInt(value, "myWatchMs");
+    fields.myWatchMs = readInt(fieldOf(value, "myWatchMs"));
     fields.completedLessons = readInt32(value, "completedLessons");
     const auto rows = value.find("rows");
     if (rows != value.end() && rows->is_array()) {
@@ -120,7 +82,7 @@ ClassLearningStats parseClassLearning(const Json &value)
 
 QString maskName(const Json &value)
 {
-    const QString name = cleanValue(value);
+    const QString name = cleanText(value);
     for (const QChar c : name) {
         if (c.unicode() >= 0x3400 && c.unicode() <= 0x9FFF)
             return c + QStringLiteral("同学");

@@ -1,6 +1,7 @@
 #include "catalogue/watermark_policy.h"
 
-#include <QRegularExpression>
+#include "catalogue/tolerant_readers.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -64,50 +65,6 @@ double linearChannel(quint32 channel)
     return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
 }
 
-// A text member: null and missing give the fallback; otherwise the text form without NUL
-// characters, trimmed, and the fallback when that is empty.
-QString cleanValue(const Json &value, const QString &fallback = {})
-{
-    if (value.is_null())
-        return fallback;
-    QString text = textForm(value);
-    text.remove(QChar(u'\0'));
-    text = text.trimmed();
-    return text.isEmpty() ? fallback : text;
-}
-
-QString cleanText(const Json &object, const char *key, const QString &fallback = {})
-{
-    const auto it = object.find(key);
-    return it == object.end() ? fallback : cleanValue(*it, fallback);
-}
-
-// A list of words: a JSON list gives its cleaned elements; anything else is split at runs
-// of commas (ASCII and full width), slashes, enumeration commas and white space.
-QStringList readTextList(const Json &object, const char *key)
-{
-    static const QRegularExpression separators(QStringLiteral("[,，/、\\s]+"));
-    QStringList words;
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return words;
-    if (it->is_array()) {
-        for (auto element = it->begin(); element != it->end(); ++element) {
-            const QString word = cleanValue(*element);
-            if (!word.isEmpty())
-                words.append(word);
-        }
-        return words;
-    }
-    const QString text = cleanText(object, key);
-    for (const QString &piece : text.split(separators, Qt::SkipEmptyParts)) {
-        const QString word = piece.trimmed();
-        if (!word.isEmpty())
-            words.append(word);
-    }
-    return words;
-}
-
 double readOpacity(const Json &object)
 {
     constexpr double fallback = 0.12;
@@ -134,7 +91,7 @@ int readDensity(const Json &object)
         // Clamp as a real first so a huge value cannot overflow the conversion.
         density = int(std::trunc(std::clamp(it->get<double>(), -10.0, 10.0)));
     } else {
-        const QString word = cleanText(object, "density");
+        const QString word = cleanText(fieldOf(object, "density"));
         if (word == QLatin1String("light") || word == QLatin1String("low"))
             density = 1;
         else if (word == QLatin1String("medium"))
@@ -240,12 +197,12 @@ WatermarkPolicy parseWatermarkPolicy(const Json &value)
             break;
         }
     }
-    const QStringList contentFields = readTextList(object, "contentFields");
+    const QStringList contentFields = readTextList(fieldOf(object, "contentFields"));
     const auto enabled = object.find("enabled");
 
     WatermarkPolicy::Fields fields;
     fields.scope = PlaybackPolicyScope::classRoom;
-    fields.id = cleanText(object, "id", QStringLiteral("WM-CLOUD"));
+    fields.id = cleanText(fieldOf(object, "id"), QStringLiteral("WM-CLOUD"));
     fields.label = QStringLiteral("云端安全策略");
     fields.publishedAt = std::nullopt;
     fields.enabled = !(enabled != object.end() && enabled->is_boolean() && !enabled->get<bool>());

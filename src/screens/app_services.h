@@ -1,6 +1,12 @@
 #pragma once
 
 #include "app/config_gate.h"
+#include "app/session_gate.h"
+#include "backend/account_summary.h"
+#include "catalogue/catalogue_store.h"
+#include "catalogue/class_learning_holder.h"
+#include "catalogue/policy_holder.h"
+#include "catalogue/watermark_text_source.h"
 #include "core/dialog_service.h"
 #include "core/message_bar.h"
 #include "security/security_guard.h"
@@ -13,17 +19,34 @@ class AppServices : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(ConfigGate *configGate MEMBER configGate CONSTANT)
+    Q_PROPERTY(SessionGate *sessionGate MEMBER sessionGate CONSTANT)
     Q_PROPERTY(SecurityGuard *securityGuard MEMBER securityGuard CONSTANT)
     Q_PROPERTY(MessageBar *messageBar MEMBER messageBar CONSTANT)
     Q_PROPERTY(DialogService *dialogs MEMBER dialogs CONSTANT)
+    Q_PROPERTY(AccountSummary *account MEMBER account CONSTANT)
+    Q_PROPERTY(CatalogueStore *catalogue MEMBER catalogue CONSTANT)
+    Q_PROPERTY(PolicyHolder *policyHolder MEMBER policyHolder CONSTANT)
+    Q_PROPERTY(WatermarkTextSource *watermarkText MEMBER watermarkText CONSTANT)
+    Q_PROPERTY(ClassLearningHolder *classLearning MEMBER classLearning CONSTANT)
 public:
     using QObject::QObject;
 
     ConfigGate *configGate = nullptr;
+    SessionGate *sessionGate = nullptr;
     SecurityGuard *securityGuard = nullptr;
     MessageBar *messageBar = nullptr;
     DialogService *dialogs = nullptr;
+    AccountSummary *account = nullptr;
+    CatalogueStore *catalogue = nullptr;
+    PolicyHolder *policyHolder = nullptr;
+    WatermarkTextSource *watermarkText = nullptr;
+    ClassLearningHolder *classLearning = nullptr;
 };
+
+// Hands the parts of the sign-in answer that other holders keep to those holders, and the
+// answer itself to the catalogue.
+void connectBootstrap(SignInCompletion &completion, CatalogueStore &catalogue,
+                      PolicyHolder &policy, ClassLearningHolder &classLearning);
 
 // The root QML file of the window, compiled into the application.
 inline constexpr char appRootUrl[] = "qrc:/Veltrano/Ui/AppRoot.qml";

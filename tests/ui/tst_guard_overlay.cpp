@@ -85,7 +85,7 @@ private slots:
         ui.backend.transport->delay = 50ms;
         ui.click(ui.find("retryButton"));
         QTRY_VERIFY(ui.find("busyIndicator") && ui.find("busyIndicator")->isVisible());
-        QTRY_VERIFY(ui.find("sessionGatePlaceholder"));
+        QTRY_VERIFY(ui.find("signInForm"));
     }
 
     void maintenanceWithoutLinkHasNoDownload()

@@ -5,11 +5,34 @@
 #include <QDir>
 #include <QtTest>
 
+namespace {
+
+FolderEnvironment foldersIn(const QTemporaryDir &dir)
+{
+    FolderEnvironment environment;
+    environment.home = dir.path();
+    environment.tempFolder = dir.path();
+    return environment;
+}
+
+} // namespace
+
 UiHarness::UiHarness(std::chrono::milliseconds noticeTime)
     : guard(backend.client, account, noticeTime),
-      gate(backend.client, device, clipboard, messages, QStringLiteral("测试备案号"))
+      gate(backend.client, device, clipboard, messages, QStringLiteral("测试备案号")),
+      sessionStore(device, foldersIn(folders)),
+      sessionGate({backend.client, device, sessionStore, signInCompletion, messages, foldersIn(folders),
+                   QStringLiteral("windows"), QStringLiteral("测试备案号")})
 {
+    host.answer(QStringLiteral("getApplicationDataPath"), folders.path());
+    connectBootstrap(signInCompletion, catalogue, policy, classLearning);
     services.configGate = &gate;
+    services.sessionGate = &sessionGate;
+    services.account = &account;
+    services.catalogue = &catalogue;
+    services.policyHolder = &policy;
+    services.watermarkText = &watermarkText;
+    services.classLearning = &classLearning;
     services.securityGuard = &guard;
     services.messageBar = &messages;
     services.dialogs = &dialogs;

@@ -1,19 +1,28 @@
 #pragma once
 
 #include "app/config_gate.h"
+#include "app/session_gate.h"
 #include "backend/account_summary.h"
+#include "backend/session_store.h"
+#include "backend/sign_in_completion.h"
+#include "catalogue/catalogue_store.h"
+#include "catalogue/class_learning_holder.h"
+#include "catalogue/policy_holder.h"
+#include "catalogue/watermark_text_source.h"
 #include "core/dialog_service.h"
 #include "core/message_bar.h"
 #include "host/device_channel.h"
 #include "screens/app_services.h"
 #include "security/security_guard.h"
 #include "support/fake_clipboard.h"
+#include "support/fake_clock.h"
 #include "support/fake_device_host.h"
 #include "support/fake_transport.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <chrono>
 
 // The real window (AppRoot) built around fakes, for tests that click and read the screen.
@@ -43,6 +52,15 @@ public:
     DialogService dialogs;
     SecurityGuard guard;
     ConfigGate gate;
+    QTemporaryDir folders; // stands in for the user's folders (device id, legacy file)
+    FakeClock clock;
+    CatalogueStore catalogue{backend.client, messages};
+    PolicyHolder policy;
+    WatermarkTextSource watermarkText{account, clock};
+    ClassLearningHolder classLearning{backend.client};
+    SessionStore sessionStore;
+    SignInCompletion signInCompletion{backend.client, account};
+    SessionGate sessionGate;
     AppServices services;
     QQmlApplicationEngine engine;
     QQuickWindow *window = nullptr;

@@ -6,7 +6,7 @@ import QtQuick.Controls.Material
 // guard layers above all of them.
 ApplicationWindow {
     id: window
-    // The process-wide services (AppServices): configGate, securityGuard, messageBar, dialogs.
+    // The process-wide objects (AppServices) that the screens bind to.
     required property QtObject services
 
     title: "岚舟教育"
@@ -27,7 +27,10 @@ ApplicationWindow {
         anchors.fill: parent
         gate: window.services.configGate
         openContent: Component {
-            Item { objectName: "sessionGatePlaceholder" }
+            SessionGateView {
+                gate: window.services.sessionGate
+                account: window.services.account
+            }
         }
     }
 

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "core/json.h"
+
+#include <QString>
+
+// What the portal shows for the signed-in account, in rank order: the portal compares
+// roles by this order.
+enum class PortalRole { student, schoolOwner, superAdmin };
+
+// The role for a backend role value: the text form (null as "null") trimmed, lower-cased,
+// with runs of hyphens and white space made one underscore, then looked up; anything
+// unknown is a student.
+PortalRole normaliseRole(const Json &value);
+
+// "PortalRole." followed by the value's name.
+QString portalRoleText(PortalRole role);
