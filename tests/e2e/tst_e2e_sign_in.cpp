@@ -4,12 +4,14 @@
 #include "backend/https_transport.h"
 #include "backend/session_store.h"
 #include "backend/sign_in_completion.h"
+#include "catalogue/catalogue_store.h"
 #include "core/message_bar.h"
 #include "host/device_channel.h"
 #include "host/linux/linux_device_host.h"
 #include "support/async_test.h"
 #include "support/server_process.h"
 
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -19,9 +21,11 @@
 namespace {
 
 const char privateSessionFlag[] = "VELTRANO_E2E_PRIVATE_KEYRING";
+const char noSecretServiceFlag[] = "VELTRANO_E2E_NO_SECRET_SERVICE";
 
 // One run of the client: the real Linux host with its secret store, the HTTPS backend
-// client and the session gate, as the composition root wires them.
+// client, the catalogue fed by the sign-in answer and the session gate, as the composition
+// root wires them.
 struct Client
 {
     explicit Client(const ServerProcess &server)
@@ -32,6 +36,7 @@ struct Client
                 SignInController::hostPlatformName(), QStringLiteral("备案号")})
     {
         backend.setAppVersion(QStringLiteral("1.1.15"));
+        completion.setCatalogueSink([this](const Json &answer) { catalogue.applyCatalogue(answer); });
         gate.start();
     }
 
@@ -41,6 +46,20 @@ struct Client
         settings.endpoint = server.endpoint();
         settings.extraCaFile = server.caFile();
         return std::make_unique<HttpsTransport>(settings);
+    }
+
+    // Signs in through the screen and waits for the portal.
+    bool signIn(const QString &phone, const QString &password, bool remember = true)
+    {
+        SignInController *screen = gate.signInController();
+        if (!screen)
+            return false;
+        screen->setPhone(phone);
+        screen->setPassword(password);
+        screen->setAgreed(true);
+        screen->setRemember(remember);
+        awaitTask(screen->signIn());
+        return gate.signedIn();
     }
 
     QStringList actionsSent() const
@@ -56,10 +75,25 @@ struct Client
     BackendClient backend;
     AccountSummary account;
     MessageBar messages;
+    CatalogueStore catalogue{backend, messages};
     SessionStore store;
     SignInCompletion completion;
     SessionGate gate;
 };
+
+const LessonRecord *lessonIn(const CatalogueStore &catalogue, const QString &courseId,
+                            const QString &lessonId)
+{
+    for (const CourseRecord &course : catalogue.courses()) {
+        if (course.courseId != courseId)
+            continue;
+        for (const LessonRecord &lesson : course.lessons) {
+            if (lesson.lessonId == lessonId)
+                return &lesson;
+        }
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -172,6 +206,186 @@ private slots:
         awaitTask(screen->signIn());
         QVERIFY(client.gate.signedIn());
         QCOMPARE(client.gate.role(), PortalRole::superAdmin);
+    }
+
+    // The secret store's bus connection is made once per process, so this case runs again
+    // in a child process of its own whose session bus address leads nowhere.
+    void signInWithoutASecretServiceLastsOneRun()
+    {
+        if (!qEnvironmentVariableIsSet(noSecretServiceFlag)) {
+            QTemporaryDir dir;
+            QVERIFY(dir.isValid());
+            QDir(dir.path()).mkpath("home");
+            QDir(dir.path()).mkpath("data");
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(noSecretServiceFlag, "1");
+            environment.insert("HOME", dir.filePath("home"));
+            environment.insert("XDG_DATA_HOME", dir.filePath("data"));
+            environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + dir.filePath("no-bus"));
+            QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedChannels);
+            child.setProcessEnvironment(environment);
+            child.start(QCoreApplication::applicationFilePath(),
+                        QStringList{QString::fromLatin1(QTest::currentTestFunction())});
+            QVERIFY2(child.waitForFinished(120000), qPrintable(child.errorString()));
+            QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(child.exitCode(), 0);
+            return;
+        }
+
+        ServerProcess server;
+        QVERIFY2(server.start({"--seed-demo"}), qPrintable(server.errorString()));
+        {
+            Client first(server);
+            QVERIFY(first.signIn("13800000001", "study2027", true));
+            QCOMPARE(first.messages.text(),
+                     QString("本机安全存储不可用，本次登录有效，下次需要重新登录"));
+            QVERIFY(first.backend.hasSession());
+        }
+        {
+            Client next(server);
+            SignInController *screen = next.gate.signInController();
+            QVERIFY(screen);
+            awaitTask(screen->resumeStoredSession(true));
+            QVERIFY(!next.gate.signedIn());
+            QVERIFY(!next.backend.hasSession());
+            QVERIFY(next.actionsSent().isEmpty());
+            QVERIFY(!awaitTask(next.store.readStoredSession()));
+        }
+    }
+
+    void sessionEndedOnTheServerSignsOutOnTheNextCall_data()
+    {
+        QTest::addColumn<QStringList>("serverArguments");
+        QTest::addColumn<bool>("revoke");
+
+        // A one-second lifetime is a setting of the test server; waiting it out is no
+        // product rule.
+        QTest::newRow("expired") << QStringList{"--seed-demo", "--session-ttl", "1"} << false;
+        QTest::newRow("revoked") << QStringList{"--seed-demo"} << true;
+    }
+    void sessionEndedOnTheServerSignsOutOnTheNextCall()
+    {
+        QFETCH(QStringList, serverArguments);
+        QFETCH(bool, revoke);
+        ServerProcess server;
+        QVERIFY2(server.start(serverArguments), qPrintable(server.errorString()));
+        {
+            Client client(server);
+            QVERIFY(client.signIn("13800000001", "study2027", true));
+            QVERIFY(!client.catalogue.courses().isEmpty());
+            const QString token = client.backend.sessionToken();
+            if (revoke) {
+                Json request = Json::object();
+                request["sessionToken"] = toStdString(token);
+                const BackendResult revoked = awaitTask(
+                    client.backend.call(QStringLiteral("logoutAppSession"), std::move(request)));
+                QVERIFY(isTrue(revoked, "success"));
+            } else {
+                QTest::qWait(1500);
+            }
+            QVERIFY(client.gate.signedIn()); // nothing has told the client yet
+
+            QVERIFY(!awaitTask(client.catalogue.refreshCourses()));
+            const Json &last = client.backend.requestLog().back();
+            QCOMPARE(textOf(last, "action"), QString("listMyCourses"));
+            QCOMPARE(textOf(last, "code"), QString("SESSION_INVALID"));
+            QTRY_VERIFY_WITH_TIMEOUT(!client.gate.signedIn() && !client.gate.signingOut(), 15000);
+            QCOMPARE(client.messages.text(), QString("登录已失效，请重新登录，学习记录会保留"));
+            QVERIFY(!client.backend.hasSession());
+            QVERIFY(client.gate.signInController());
+            QVERIFY(!client.gate.autoResume());
+            // An expiry is not a sign-out: the server is not told.
+            QCOMPARE(client.actionsSent().count("logoutAppSession"), revoke ? 1 : 0);
+
+            const std::optional<Json> stored = awaitTask(client.store.readStoredSession());
+            QVERIFY(stored);
+            QCOMPARE(textOf(*stored, "account"), QString("13800000001"));
+            QVERIFY(!stored->contains("token"));
+        }
+        {
+            // The next start shows the phone and resumes nothing.
+            Client next(server);
+            SignInController *screen = next.gate.signInController();
+            awaitTask(screen->resumeStoredSession(true));
+            QCOMPARE(screen->phone(), QString("13800000001"));
+            QVERIFY(!next.gate.signedIn());
+            QVERIFY(next.actionsSent().isEmpty());
+        }
+    }
+
+    // A refresh brings the server's progress, which local events the server has not seen
+    // yet may be newer than: the newer report gives position and duration, completion is
+    // never taken back, and lessons without a local event take the server's values.
+    void refreshKeepsNewerLocalProgress()
+    {
+        ServerProcess server;
+        QVERIFY2(server.start({"--seed-demo"}), qPrintable(server.errorString()));
+        Client client(server);
+        QVERIFY(client.signIn("13800000001", "study2027", false));
+
+        // Lessons the server reports progress for: two unfinished, one completed.
+        struct Pick
+        {
+            QString courseId;
+            LessonRecord lesson;
+        };
+        QList<Pick> unfinished;
+        QList<Pick> finished;
+        for (const CourseRecord &course : client.catalogue.courses()) {
+            for (const LessonRecord &lesson : course.lessons) {
+                if (!lesson.lessonId.isEmpty() && lesson.progressUpdatedAtMs > 0)
+                    (lesson.completed ? finished : unfinished).append({course.courseId, lesson});
+            }
+        }
+        QVERIFY2(unfinished.size() >= 2 && !finished.isEmpty(),
+                 "the demo account's progress is not what this test needs");
+        const Pick &newer = unfinished.at(0);
+        const Pick &older = unfinished.at(1);
+        const Pick &untouched = finished.at(0);
+
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        QVERIFY(newer.lesson.progressUpdatedAtMs < now);
+        const qint64 newerPositionMs = newer.lesson.savedPosition.count() + 61000;
+        const qint64 newerDurationMs = newer.lesson.savedDuration.count() + 1000;
+        client.catalogue.applyLocalProgress(newer.courseId, newer.lesson.lessonId, newerPositionMs,
+                                            newerDurationMs, now, true);
+        // Older than the server's report: only its completion counts.
+        client.catalogue.applyLocalProgress(older.courseId, older.lesson.lessonId, 1000, 2000,
+                                            older.lesson.progressUpdatedAtMs - 1, true);
+
+        QVERIFY(awaitTask(client.catalogue.refreshCourses()));
+        QCOMPARE(client.actionsSent().constLast(), QString("listMyCourses"));
+
+        const LessonRecord *merged = lessonIn(client.catalogue, newer.courseId, newer.lesson.lessonId);
+        QVERIFY(merged);
+        QCOMPARE(qint64(merged->savedPosition.count()), newerPositionMs);
+        QCOMPARE(qint64(merged->savedDuration.count()), newerDurationMs);
+        QCOMPARE(merged->progressUpdatedAtMs, now);
+        QVERIFY(merged->completed);
+
+        merged = lessonIn(client.catalogue, older.courseId, older.lesson.lessonId);
+        QVERIFY(merged);
+        QCOMPARE(merged->savedPosition, older.lesson.savedPosition);
+        QCOMPARE(merged->savedDuration, older.lesson.savedDuration);
+        QCOMPARE(merged->progressUpdatedAtMs, older.lesson.progressUpdatedAtMs);
+        QVERIFY(merged->completed);
+
+        merged = lessonIn(client.catalogue, untouched.courseId, untouched.lesson.lessonId);
+        QVERIFY(merged);
+        QCOMPARE(*merged, untouched.lesson);
+
+        // The lesson map QML reads says the same.
+        bool found = false;
+        for (const QVariant &item : client.catalogue.lessonsOf(newer.courseId)) {
+            const QVariantMap lesson = item.toMap();
+            if (lesson.value("lessonId").toString() != newer.lesson.lessonId)
+                continue;
+            found = true;
+            QCOMPARE(lesson.value("savedPositionMs").toLongLong(), newerPositionMs);
+            QVERIFY(lesson.value("completed").toBool());
+        }
+        QVERIFY(found);
     }
 };
 
