@@ -1,8 +1,8 @@
 #include "ui/component_host.h"
 
 #include "screens/ui_setup.h"
+#include "ui/window_probe.h"
 
-#include <QDir>
 #include <QQmlComponent>
 #include <QtTest>
 
@@ -38,40 +38,17 @@ QQuickItem *ComponentHost::load(const QByteArray &qml, const QVariantMap &proper
     return root;
 }
 
-namespace {
-
-void collect(QQuickItem *item, const QString &objectName, QList<QQuickItem *> &found)
-{
-    if (!item)
-        return;
-    if (item->objectName() == objectName)
-        found.append(item);
-    for (QQuickItem *child : item->childItems())
-        collect(child, objectName, found);
-}
-
-} // namespace
-
 QQuickItem *ComponentHost::find(const QString &objectName) const
 {
-    const QList<QQuickItem *> found = findAll(objectName);
-    return found.isEmpty() ? nullptr : found.first();
+    return WindowProbe::find(&window, objectName);
 }
 
 QList<QQuickItem *> ComponentHost::findAll(const QString &objectName) const
 {
-    QList<QQuickItem *> found;
-    collect(window.contentItem(), objectName, found);
-    return found;
+    return WindowProbe::findAll(&window, objectName);
 }
 
 void ComponentHost::screenshot(const QString &name)
 {
-    const QString dir = qEnvironmentVariable("VELTRANO_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    window.grabWindow().save(QStringLiteral("%1/%2@%3x.png")
-                                 .arg(dir, name)
-                                 .arg(window.effectiveDevicePixelRatio()));
+    WindowProbe::screenshot(&window, QStringLiteral("%1@%2x").arg(name).arg(window.effectiveDevicePixelRatio()));
 }

@@ -1,9 +1,9 @@
 #include "app/session_gate.h"
 #include "backend/sign_in_fixture.h"
 #include "screens/ui_setup.h"
+#include "ui/window_probe.h"
 #include "support/async_test.h"
 
-#include <QDir>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -39,19 +39,6 @@ ApplicationWindow {
 }
 )QML";
 
-QQuickItem *findItem(QQuickItem *item, const QString &objectName)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == objectName)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findItem(child, objectName))
-            return found;
-    }
-    return nullptr;
-}
-
 struct Screen
 {
     explicit Screen(int width = 1000)
@@ -73,14 +60,13 @@ struct Screen
 
     QQuickItem *find(const QString &name) const
     {
-        return window ? findItem(window->contentItem(), name) : nullptr;
+        return WindowProbe::find(window, name);
     }
     void click(const QString &name)
     {
         QQuickItem *item = find(name);
         QVERIFY2(item, qPrintable(name));
-        const QPoint centre = item->mapToScene({item->width() / 2, item->height() / 2}).toPoint();
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
+        WindowProbe::click(window, item);
     }
     void type(const QString &field, const QString &text)
     {
@@ -92,11 +78,7 @@ struct Screen
     }
     void screenshot(const QString &name) const
     {
-        const QString dir = qEnvironmentVariable("VELTRANO_SCREENSHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        QDir().mkpath(dir);
-        window->grabWindow().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+        WindowProbe::screenshot(window, name);
     }
     SignInController *controller() const { return gate.signInController(); }
 

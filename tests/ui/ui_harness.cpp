@@ -1,8 +1,8 @@
 #include "ui/ui_harness.h"
 
 #include "screens/ui_setup.h"
+#include "ui/window_probe.h"
 
-#include <QDir>
 #include <QtTest>
 
 namespace {
@@ -54,43 +54,17 @@ QQuickWindow *UiHarness::load()
     return window;
 }
 
-namespace {
-
-QQuickItem *findItem(QQuickItem *item, const QString &objectName)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == objectName)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findItem(child, objectName))
-            return found;
-    }
-    return nullptr;
-}
-
-} // namespace
-
 QQuickItem *UiHarness::find(const QString &objectName) const
 {
-    return window ? findItem(window->contentItem(), objectName) : nullptr;
-}
-
-QPoint UiHarness::centreOf(const QQuickItem *item) const
-{
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    return WindowProbe::find(window, objectName);
 }
 
 void UiHarness::click(const QQuickItem *item)
 {
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(item));
+    WindowProbe::click(window, item);
 }
 
 void UiHarness::screenshot(const QString &name) const
 {
-    const QString dir = qEnvironmentVariable("VELTRANO_SCREENSHOT_DIR");
-    if (dir.isEmpty() || !window)
-        return;
-    QDir().mkpath(dir);
-    window->grabWindow().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    WindowProbe::screenshot(window, name);
 }

@@ -37,8 +37,6 @@ public:
     // The visible item tree is searched, popups and the overlay layer included: items made
     // by repeaters have a visual parent but no object parent.
     QQuickItem *find(const QString &objectName) const;
-    // Centre of an item in window coordinates.
-    QPoint centreOf(const QQuickItem *item) const;
     void click(const QQuickItem *item);
     // Saves the window to $VELTRANO_SCREENSHOT_DIR/<name>.png when that variable is set.
     void screenshot(const QString &name) const;
