@@ -31,8 +31,18 @@ public:
     void setAccountPhone(const QString &phone) { m_accountPhone = phone; }
     QString appVersion() const { return m_appVersion; }
     void setAppVersion(const QString &version) { m_appVersion = version; }
+    // The two session fields together. A flow takes them before a wait and applies its
+    // answer only while they are still the same (no sign-out or other sign-in meanwhile).
+    struct Session
+    {
+        QString phone;
+        QString token;
+        bool isSignedIn() const { return !phone.isEmpty() && !token.isEmpty(); }
+        bool operator==(const Session &) const = default;
+    };
+    Session session() const { return {m_accountPhone, m_sessionToken}; }
     // Both session fields are set: somebody is signed in.
-    bool hasSession() const { return !m_sessionToken.isEmpty() && !m_accountPhone.isEmpty(); }
+    bool hasSession() const { return session().isSignedIn(); }
 
     // The wait between two attempts; replaceable so tests can observe or shorten it.
     void setSleep(Sleep sleep);

@@ -175,9 +175,8 @@ QCoro::Task<bool> CatalogueStore::refreshMaterials()
 QCoro::Task<CatalogueStore::RefreshOutcome> CatalogueStore::runRefresh(RefreshKind kind)
 {
     QPointer<CatalogueStore> self(this);
-    const QString phone = m_backend.accountPhone();
-    const QString token = m_backend.sessionToken();
-    if (phone.isEmpty() || token.isEmpty())
+    const BackendClient::Session session = m_backend.session();
+    if (!session.isSignedIn())
         co_return RefreshOutcome::failed;
 
     int &generation = kind == RefreshKind::courses ? m_courseGeneration : m_materialGeneration;
@@ -185,23 +184,17 @@ QCoro::Task<CatalogueStore::RefreshOutcome> CatalogueStore::runRefresh(RefreshKi
     setRefreshing(kind, +1);
 
     Json data = Json::object();
-    data["phone"] = toStdString(phone);
-    BackendResult answer;
-    bool threw = false;
-    try {
-        answer = co_await m_backend.call(QString::fromLatin1("listMyCourses"), std::move(data));
-    } catch (...) {
-        threw = true;
-    }
+    data["phone"] = toStdString(session.phone);
+    const BackendResult answer =
+        co_await m_backend.call(QString::fromLatin1("listMyCourses"), std::move(data));
     if (!self)
         co_return RefreshOutcome::overtaken;
     setRefreshing(kind, -1);
 
-    if (m_backend.accountPhone() != phone || m_backend.sessionToken() != token
-        || generation != started)
+    if (m_backend.session() != session || generation != started)
         co_return RefreshOutcome::overtaken;
     const Json &courses = fieldOf(answer, "courses");
-    if (threw || !isTrue(answer, "success") || !courses.is_array())
+    if (!isTrue(answer, "success") || !courses.is_array())
         co_return RefreshOutcome::failed;
 
     if (kind == RefreshKind::courses)

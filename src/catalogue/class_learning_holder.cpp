@@ -30,19 +30,18 @@ void ClassLearningHolder::applyBootstrap(const Json &classLearning, bool pending
 QCoro::Task<> ClassLearningHolder::loadDeferredClassLearning()
 {
     QPointer<ClassLearningHolder> self(this);
-    const QString phone = m_backend.accountPhone();
-    const QString token = m_backend.sessionToken();
-    if (phone.isEmpty() || token.isEmpty())
+    const BackendClient::Session session = m_backend.session();
+    if (!session.isSignedIn())
         co_return;
     const quint64 generation = m_bootstrapGeneration;
 
     Json data = Json::object();
-    data["phone"] = toStdString(phone);
+    data["phone"] = toStdString(session.phone);
     const BackendResult answer =
         co_await m_backend.call(QStringLiteral("listClassLearningStats"), std::move(data));
     if (!self || generation != m_bootstrapGeneration)
         co_return;
-    if (m_backend.accountPhone() != phone || m_backend.sessionToken() != token)
+    if (m_backend.session() != session)
         co_return;
     const auto stats = answer.find("classLearning");
     if (!isTrue(answer, "success") || stats == answer.end() || !stats->is_object())
