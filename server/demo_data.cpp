@@ -97,6 +97,28 @@ const QList<DemoCourse> demoCourses = {
         {"3.2 定积分的几何应用", 271000}}}}},
 };
 
+// How the demo lessons play where they differ from the usual MP4 with an HLS backup and no
+// subtitles; server/DEMO_ACCOUNTS.md lists the same cases for testers.
+struct DemoPlayback
+{
+    const char *lessonId;
+    const char *mode; // mp4_hls, hls, drm or none
+    const char *subtitleFile = "";
+    const char *minAppVersion = "";
+};
+
+const QList<DemoPlayback> demoPlayback = {
+    {"C27-COMM-L01", "mp4_hls", "subtitle.vtt"},
+    {"C27-COMM-L02", "mp4_hls", "subtitle.srt"},
+    {"C27-COMM-L03", "hls"},
+    {"C27-COMM-L04", "mp4_hls", "subtitle.ass"},
+    {"C27-COMM-L05", "drm"},
+    {"C27-COMM-L06", "none"},
+    {"C27-COMM-L08", "mp4_hls", "", "9.0.0"},
+    {"C27-CTRL-L01", "mp4_hls", "subtitle.vtt"},
+    {"C27-MATH-L01", "mp4_hls", "subtitle.srt"},
+};
+
 struct DemoMaterial
 {
     const char *materialId;
@@ -218,6 +240,11 @@ QString text(const char *utf8)
     return utf8 && *utf8 ? QString::fromUtf8(utf8) : QStringLiteral("");
 }
 
+QString demoLessonId(const QString &courseId, int number)
+{
+    return QStringLiteral("%1-L%2").arg(courseId).arg(number, 2, 10, QLatin1Char('0'));
+}
+
 class DemoSeeder
 {
 public:
@@ -243,6 +270,11 @@ public:
                     text(group.schoolName), text(group.majorName), text(group.directionName),
                     text(group.ownerName), text(group.qqGroup)});
         addLiveSessions();
+        for (const DemoPlayback &playback : demoPlayback)
+            m_database.run(QStringLiteral("UPDATE lessons SET playback_mode = ?, subtitle_file = ?,"
+                                          " min_app_version = ? WHERE lesson_id = ?"),
+                           {text(playback.mode), text(playback.subtitleFile),
+                            text(playback.minAppVersion), text(playback.lessonId)});
         for (const DemoAccount &account : demoAccounts)
             addAccount(account);
     }
@@ -276,8 +308,7 @@ private:
                  c});
             for (int l = 0; l < chapter.lessons.size(); ++l) {
                 const DemoLesson &lesson = chapter.lessons.at(l);
-                const QString lessonId = QStringLiteral("%1-L%2").arg(courseId).arg(++lessonNumber, 2,
-                                                                                  10, QLatin1Char('0'));
+                const QString lessonId = demoLessonId(courseId, ++lessonNumber);
                 const qint64 lessonRef = insert(
                     QStringLiteral("INSERT INTO lessons (lesson_id, chapter_ref, title, duration_ms,"
                                    " published, sort_order, file_id) VALUES (?, ?, ?, ?, ?, ?, ?)"),
@@ -397,4 +428,27 @@ bool seedDemoData(Database &database, qint64 nowMs)
     }
     database.run(QStringLiteral("COMMIT"));
     return true;
+}
+
+QList<DemoMedia> demoMediaPlan()
+{
+    QHash<QString, DemoPlayback> playback;
+    for (const DemoPlayback &entry : demoPlayback)
+        playback.insert(text(entry.lessonId), entry);
+    QList<DemoMedia> plan;
+    for (const DemoCourse &course : demoCourses) {
+        int lessonNumber = 0;
+        for (const DemoChapter &chapter : course.chapters) {
+            for (const DemoLesson &lesson : chapter.lessons) {
+                const QString lessonId = demoLessonId(text(course.courseId), ++lessonNumber);
+                const DemoPlayback entry = playback.value(lessonId, DemoPlayback{"", "mp4_hls"});
+                // Students never reach unpublished lessons, and "none" has nothing to play.
+                if (!lesson.published || text(entry.mode) == QStringLiteral("none"))
+                    continue;
+                plan.append({lessonId, text(lesson.title), lesson.durationMs,
+                             text(entry.subtitleFile)});
+            }
+        }
+    }
+    return plan;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QList>
+#include <QString>
 
 class Database;
 
@@ -9,3 +10,15 @@ class Database;
 // server/DEMO_ACCOUNTS.md). Gives false, changing nothing, when accounts already exist.
 // Throws DatabaseError when a statement fails; the whole seed is then rolled back.
 bool seedDemoData(Database &database, qint64 nowMs);
+
+// A demo lesson that scripts/make-media makes media for: its folder is the lesson id.
+struct DemoMedia
+{
+    QString lessonId;
+    QString title;
+    qint64 durationMs = 0;
+    QString subtitleFile; // "subtitle.vtt", ".srt" or ".ass"; empty: none
+};
+
+// The published demo lessons that have something to play, in catalogue order.
+QList<DemoMedia> demoMediaPlan();

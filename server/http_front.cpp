@@ -6,18 +6,6 @@
 #include <QElapsedTimer>
 #include <QSslCertificate>
 #include <QSslKey>
-#include <cstdio>
-
-namespace {
-
-void writeLogLine(const RequestLogLine &logLine)
-{
-    const QByteArray line = logLine.format().toUtf8() + '\n';
-    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
-    std::fflush(stderr);
-}
-
-} // namespace
 
 HttpFront::HttpFront(const ActionRouter &router, bool gatewayWrap, QObject *parent)
     : QObject(parent), m_router(router), m_gatewayWrap(gatewayWrap)
@@ -48,7 +36,7 @@ QHttpServerResponse HttpFront::handleEnvelope(const QHttpServerRequest &request)
     logLine.time = QDateTime::currentDateTimeUtc();
     logLine.setOutcome(reply.answer);
     logLine.elapsedMs = elapsed.elapsed();
-    writeLogLine(logLine);
+    writeLogLine(logLine.format());
     return toResponse(reply);
 }
 

@@ -22,6 +22,10 @@ public:
     quint16 listen(const QHostAddress &address, quint16 port, const QSslCertificate &certificate,
                    const QSslKey &key);
 
+    // The server itself, so that other faces (the media routes) add their routes to the
+    // same port before it listens.
+    QHttpServer &server() { return m_server; }
+
 private:
     QHttpServerResponse handleEnvelope(const QHttpServerRequest &request) const;
     QHttpServerResponse toResponse(const ActionRouter::Reply &reply) const;

@@ -4,10 +4,16 @@
 #include "server/actions/app_config_store.h"
 #include "server/actions/catalogue_actions.h"
 #include "server/actions/config_actions.h"
+#include "server/actions/playback_actions.h"
+#include "server/actions/progress_actions.h"
 #include "server/actions/security_actions.h"
 #include "server/database.h"
 #include "server/demo_data.h"
 #include "server/http_front.h"
+#include "server/media/media_faults.h"
+#include "server/media/media_front.h"
+#include "server/media/media_library.h"
+#include "server/media/media_link_signer.h"
 #include "server/quit_on_signals.h"
 #include "server/schema_migrations.h"
 #include "server/session_store.h"
@@ -44,6 +50,26 @@ QSslKey readPrivateKey(const QString &path)
     return rsa.isNull() ? QSslKey(pem, QSsl::Ec) : rsa;
 }
 
+// The media link secret: the file's bytes (blanks around them dropped), or a random one.
+std::optional<QByteArray> mediaSecret(const ServerSettings &settings)
+{
+    if (settings.mediaSecretFile.isEmpty())
+        return MediaLinkSigner::randomSecret();
+    constexpr qsizetype minSecretBytes = 16;
+    const QByteArray secret = readFile(settings.mediaSecretFile).trimmed();
+    return secret.size() >= minSecretBytes ? std::optional<QByteArray>(secret) : std::nullopt;
+}
+
+void printDemoMediaPlan()
+{
+    for (const DemoMedia &media : demoMediaPlan()) {
+        std::printf("%s\t%lld\t%s\t%s\n", qPrintable(media.lessonId),
+                    static_cast<long long>(media.durationMs / 1000),
+                    media.subtitleFile.isEmpty() ? "-" : qPrintable(media.subtitleFile),
+                    media.title.toUtf8().constData());
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -56,6 +82,14 @@ int main(int argc, char *argv[])
         ServerSettings::fromArguments(QCoreApplication::arguments(), &error);
     if (!settings)
         return fail(exitUsage, error);
+    if (settings->listDemoMedia) {
+        printDemoMediaPlan();
+        return 0;
+    }
+    const std::optional<QByteArray> secret = mediaSecret(*settings);
+    if (!secret)
+        return fail(exitUsage, QStringLiteral("--media-secret-file must name a file of at least "
+                                              "16 bytes"));
 
     Database database;
     if (!database.open(settings->databasePath) || !database.migrate(schemaMigrations()))
@@ -84,8 +118,17 @@ int main(int argc, char *argv[])
     addAccountActions(router, sessionPolicy);
     addCatalogueActions(router, sessionPolicy);
     addSecurityActions(router, sessionPolicy);
+    addProgressActions(router, sessionPolicy);
+    MediaLinkSigner mediaLinks(*secret, Clock::system(), settings->mediaLinkTtlSeconds);
+    addPlaybackActions(router, sessionPolicy, mediaLinks);
+    MediaFaults mediaFaults;
+    if (settings->enableTestActions)
+        addMediaTestActions(router, mediaFaults);
 
     HttpFront front(router, settings->gatewayWrap);
+    const MediaLibrary mediaLibrary(settings->mediaDir);
+    MediaFront mediaFront(mediaLinks, mediaLibrary, mediaFaults);
+    mediaFront.addRoutes(front.server());
     const quint16 port = front.listen(settings->listenAddress, settings->port, certificate, key);
     if (port == 0)
         return fail(exitFailure, QStringLiteral("cannot listen on %1:%2")
@@ -97,6 +140,7 @@ int main(int argc, char *argv[])
     base.setScheme(QStringLiteral("https"));
     base.setHost(settings->listenAddress.toString());
     base.setPort(port);
+    mediaLinks.setBaseUrl(base);
     std::printf("listening on %s\n", qPrintable(base.toString()));
     std::fflush(stdout);
     return app.exec();

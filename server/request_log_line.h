@@ -24,3 +24,10 @@ struct RequestLogLine
     // fields are cut to a short run of safe characters so that no one can forge lines.
     QString format() const;
 };
+
+// Cuts a client-chosen text to a short run of safe characters ("?" for any other, "-" when
+// empty), so that no one can forge log lines or smuggle long values into the log.
+QString safeLogField(const QString &text);
+
+// Writes one line to standard error at once, flushed.
+void writeLogLine(const QString &line);

@@ -156,5 +156,33 @@ QList<Database::Migration> schemaMigrations()
             QStringLiteral("INSERT INTO watermark_policy VALUES"
                            " (1, 'WM-CLOUD-01', 1, 1, 1, 1, 1, 0.12, '#6F6F6F', 'light')"),
         },
+        // 3: how each lesson plays (MP4 with an HLS backup, HLS only, encrypted only, or
+        // nothing published yet; a client version it needs; its subtitle file) and every
+        // play that authPlayback authorised.
+        {
+            QStringLiteral("ALTER TABLE lessons ADD COLUMN playback_mode TEXT NOT NULL"
+                           " DEFAULT 'mp4_hls' CHECK (playback_mode IN"
+                           " ('mp4_hls', 'hls', 'drm', 'none'))"),
+            QStringLiteral("ALTER TABLE lessons ADD COLUMN min_app_version TEXT NOT NULL"
+                           " DEFAULT ''"),
+            QStringLiteral("ALTER TABLE lessons ADD COLUMN subtitle_file TEXT NOT NULL DEFAULT ''"),
+            QStringLiteral("CREATE TABLE play_sessions ("
+                           " play_session_id TEXT PRIMARY KEY,"
+                           " account_ref INTEGER NOT NULL REFERENCES accounts(id),"
+                           " lesson_ref INTEGER NOT NULL REFERENCES lessons(id),"
+                           " issued_at_ms INTEGER NOT NULL)"),
+        },
+        // 4: every progress report recordPlaybackProgressV2 counted, by the client's event
+        // id per account, with the answer it got, so that a report sent again is answered
+        // the same and never counted twice.
+        {
+            QStringLiteral("CREATE TABLE progress_events ("
+                           " account_ref INTEGER NOT NULL REFERENCES accounts(id),"
+                           " event_id TEXT NOT NULL,"
+                           " lesson_ref INTEGER NOT NULL REFERENCES lessons(id),"
+                           " answer TEXT NOT NULL,"
+                           " received_at_ms INTEGER NOT NULL,"
+                           " PRIMARY KEY (account_ref, event_id))"),
+        },
     };
 }

@@ -35,8 +35,28 @@ std::optional<ServerSettings> ServerSettings::fromArguments(const QStringList &a
         QStringLiteral("seed-demo"),
         QStringLiteral("Fill a database without accounts with the demo accounts and courses "
                        "(see server/DEMO_ACCOUNTS.md)."));
+    const QCommandLineOption mediaDir(QStringLiteral("media-dir"),
+                                      QStringLiteral("Folder of the lesson media made by "
+                                                     "scripts/make-media."),
+                                      QStringLiteral("PATH"));
+    const QCommandLineOption mediaSecretFile(
+        QStringLiteral("media-secret-file"),
+        QStringLiteral("File holding the secret that signs media links (at least 16 bytes); "
+                       "default: a random secret per start."),
+        QStringLiteral("PATH"));
+    const QCommandLineOption mediaLinkTtl(QStringLiteral("media-link-ttl"),
+                                          QStringLiteral("Lifetime of a signed media link in "
+                                                         "seconds (default 2 hours)."),
+                                          QStringLiteral("SECONDS"));
+    const QCommandLineOption enableTestActions(
+        QStringLiteral("enable-test-actions"),
+        QStringLiteral("Accept setMediaFault, which breaks a lesson's media on purpose."));
+    const QCommandLineOption listDemoMedia(
+        QStringLiteral("list-demo-media"),
+        QStringLiteral("Print the demo lessons that have media, for scripts/make-media, and exit."));
     parser.addOptions({database, port, listen, cert, key, gatewayWrap, setConfig, sessionTtl,
-                       seedDemo});
+                       seedDemo, mediaDir, mediaSecretFile, mediaLinkTtl, enableTestActions,
+                       listDemoMedia});
 
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -50,6 +70,9 @@ std::optional<ServerSettings> ServerSettings::fromArguments(const QStringList &a
     }
 
     ServerSettings settings;
+    settings.listDemoMedia = parser.isSet(listDemoMedia);
+    if (settings.listDemoMedia)
+        return settings;
     settings.databasePath = parser.value(database);
     settings.certificatePath = parser.value(cert);
     settings.keyPath = parser.value(key);
@@ -82,6 +105,18 @@ std::optional<ServerSettings> ServerSettings::fromArguments(const QStringList &a
             return std::nullopt;
         }
     }
+
+    if (parser.isSet(mediaLinkTtl)) {
+        bool ttlOk = false;
+        settings.mediaLinkTtlSeconds = parser.value(mediaLinkTtl).toLongLong(&ttlOk);
+        if (!ttlOk || settings.mediaLinkTtlSeconds < 1) {
+            *error = QStringLiteral("--media-link-ttl takes a number of seconds from 1");
+            return std::nullopt;
+        }
+    }
+    settings.mediaDir = parser.value(mediaDir);
+    settings.mediaSecretFile = parser.value(mediaSecretFile);
+    settings.enableTestActions = parser.isSet(enableTestActions);
 
     for (const QString &change : parser.values(setConfig)) {
         const qsizetype equals = change.indexOf(u'=');

@@ -22,6 +22,16 @@ struct ServerSettings
     bool seedDemo = false;
     // --set-config KEY=VALUE pairs in the order given; an empty value removes the key.
     QList<QPair<QString, QString>> configChanges;
+    // Folder of the lesson media (one sub-folder per lesson id); empty: no media is served.
+    QString mediaDir;
+    // File holding the secret that signs media links; empty: a random secret per start.
+    QString mediaSecretFile;
+    // How long a signed media link stays valid, in seconds.
+    qint64 mediaLinkTtlSeconds = 2 * 60 * 60;
+    // Registers the actions that tests use to break media on purpose.
+    bool enableTestActions = false;
+    // Print the demo lessons that need media (tab-separated) and exit; needs no other option.
+    bool listDemoMedia = false;
 
     // Parses arguments (arguments[0] is the program). --help prints the usage and exits.
     // nullopt with the reason in error for a missing or malformed option.

@@ -6,6 +6,7 @@
 #include "core/app_version.h"
 #include "core/clock.h"
 #include "media/media_backend.h"
+#include "progress/progress_queue.h"
 
 #include <QQuickWindow>
 
@@ -35,12 +36,14 @@ Application::Application(QObject *parent)
       m_watermarkText(m_account, Clock::system()),
       m_classLearning(m_backend),
       m_sessionStore(m_device),
+      m_progressQueues(m_backend, m_device, Clock::system()),
       m_signInCompletion(m_backend, m_account),
       m_sessionGate({m_backend, m_device, m_sessionStore, m_signInCompletion, m_messages,
                      FolderEnvironment::fromProcess(), SignInController::hostPlatformName(),
                      QString::fromUtf8(BuildSettings::siteFilingNumber)})
 {
     connectBootstrap(m_signInCompletion, m_catalogue, m_policy, m_classLearning);
+    connectProgressQueues();
     m_services.configGate = &m_configGate;
     m_services.sessionGate = &m_sessionGate;
     m_services.account = &m_account;
@@ -54,6 +57,25 @@ Application::Application(QObject *parent)
 }
 
 Application::~Application() = default;
+
+// The account's queue is flushed on the gate's timer (respecting its back-off) and right
+// after sign-in (ignoring it); delivered records reach the catalogue through the gate.
+void Application::connectProgressQueues()
+{
+    m_sessionGate.setPeriodicFlush([this](const QString &phone) {
+        QCoro::connect(m_progressQueues.queueFor(phone).flush(false), this, [](const QString &) {});
+    });
+    m_signInCompletion.setForcedProgressFlush([this](const QString &phone) {
+        QCoro::connect(m_progressQueues.queueFor(phone).flush(true), this, [](const QString &) {});
+    });
+    m_sessionGate.setLocalProgressSink([this](const SessionGate::LocalProgress &progress) {
+        m_catalogue.applyLocalProgress(progress.courseId, progress.lessonId, progress.positionMs,
+                                       progress.durationMs, progress.occurredAtMs,
+                                       progress.completed);
+    });
+    connect(&m_progressQueues, &ProgressQueues::progressSynchronised, &m_sessionGate,
+            &SessionGate::onProgressEvent);
+}
 
 QCoro::Task<> Application::start()
 {

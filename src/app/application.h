@@ -15,6 +15,7 @@
 #include "core/message_bar.h"
 #include "host/device_channel.h"
 #include "host/linux/linux_device_host.h"
+#include "progress/progress_queues.h"
 #include "screens/app_services.h"
 #include "security/security_guard.h"
 
@@ -35,6 +36,8 @@ public:
     QQuickWindow *window() const;
 
 private:
+    void connectProgressQueues();
+
     LinuxDeviceHost m_host;
     DeviceChannel m_device;
     BackendClient m_backend;
@@ -49,6 +52,7 @@ private:
     WatermarkTextSource m_watermarkText;
     ClassLearningHolder m_classLearning;
     SessionStore m_sessionStore;
+    ProgressQueues m_progressQueues;
     SignInCompletion m_signInCompletion;
     SessionGate m_sessionGate;
     AppServices m_services;

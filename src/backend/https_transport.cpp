@@ -1,7 +1,8 @@
 #include "backend/https_transport.h"
 
+#include "backend/verified_tls_configuration.h"
+
 #include <QLoggingCategory>
-#include <QSslCertificate>
 #include <QSslSocket>
 #include <QTimer>
 
@@ -333,17 +334,8 @@ const QSslConfiguration &HttpsTransport::tlsConfiguration()
 {
     // Built on first use: reading the system store takes a noticeable part of start-up,
     // and the first exchange happens only after the window is on screen.
-    if (m_tls)
-        return *m_tls;
-    m_tls = QSslConfiguration::defaultConfiguration();
-    m_tls->setPeerVerifyMode(QSslSocket::VerifyPeer);
-    if (!m_settings.extraCaFile.isEmpty()) {
-        const QList<QSslCertificate> extra = QSslCertificate::fromPath(m_settings.extraCaFile);
-        if (extra.isEmpty())
-            qCWarning(lcHttpsTransport) << "no CA certificate in" << m_settings.extraCaFile;
-        // The explicit system list keeps the system store trusted next to the extra CA.
-        m_tls->setCaCertificates(QSslConfiguration::systemCaCertificates() + extra);
-    }
+    if (!m_tls)
+        m_tls = verifiedTlsConfiguration(m_settings.extraCaFile);
     return *m_tls;
 }
 

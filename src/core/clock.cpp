@@ -1,7 +1,9 @@
 #include "core/clock.h"
 
+#include <QCoro/QCoroTimer>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QTimer>
 
 namespace {
 
@@ -22,4 +24,14 @@ Clock &Clock::system()
 {
     static SystemClock clock;
     return clock;
+}
+
+// A coarse timer may fire up to 5 % early; callers rely on the wait being a lower bound.
+QCoro::Task<> Clock::sleep(std::chrono::milliseconds duration)
+{
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setSingleShot(true);
+    timer.start(duration);
+    co_await timer;
 }

@@ -3,7 +3,7 @@
 #include "core/clock.h"
 
 // A clock that moves only when a test says so.
-class FakeClock final : public Clock
+class FakeClock : public Clock
 {
 public:
     explicit FakeClock(qint64 nowMs = 1'765'800'000'000) : m_nowMs(nowMs) {}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// The kinds of lesson media, as test faults address them.
+enum class MediaFormat { Mp4, Hls, Subtitle };
+
+// What a served media file is, told by its name's extension. Only these extensions are
+// served: progressive MP4, HLS playlists and segments, and WebVTT, SRT and ASS subtitles.
+struct MediaFileType
+{
+    MediaFormat format;
+    QByteArray contentType;
+
+    // nullopt for a name whose extension is not served.
+    static std::optional<MediaFileType> of(const QString &fileName);
+};

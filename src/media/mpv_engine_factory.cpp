@@ -1,0 +1,13 @@
+#include "media/mpv_engine_factory.h"
+
+#include "media/media_backend.h"
+#include "media/mpv_start_options.h"
+#include "media/mpv_video_engine.h"
+
+VideoEngineFactory mpvEngineFactory()
+{
+    const MpvStartOptions options = MpvStartOptions::fromBackendOptions(MediaBackend::options());
+    return [options](const QUrl &source) -> std::unique_ptr<VideoEngine> {
+        return std::make_unique<MpvVideoEngine>(source, options);
+    };
+}

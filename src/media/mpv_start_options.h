@@ -1,0 +1,19 @@
+#pragma once
+
+#include "core/json.h"
+
+#include <QByteArray>
+
+// The mpv options that follow from the media backend's start-up option map: which hardware
+// decoder to try and whether absolute seeks are exact.
+struct MpvStartOptions
+{
+    // mpv's `hwdec` value: the first preferred decoder this platform has, read back into
+    // memory because the software render path draws from system memory; "no" when the
+    // preference reaches a software decoder first or names nothing this platform offers.
+    QByteArray hwdec = "no";
+    // Exact seeks land on the requested position; keyframe seeks land up to a segment early.
+    bool exactSeeks = true;
+
+    static MpvStartOptions fromBackendOptions(const Json &options);
+};

@@ -1,0 +1,113 @@
+#include "playback/subtitle_fetcher.h"
+
+#include "backend/verified_tls_configuration.h"
+#include "playback/subtitle_parser.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QFile>
+#include <QMetaEnum>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <exception>
+#include <memory>
+#include <optional>
+
+namespace {
+
+QCoro::Task<QString> getSubtitleText(QUrl address, QSslConfiguration tls)
+{
+    // A fresh client per fetch; it goes with its reply when this coroutine ends, in every case.
+    QNetworkAccessManager manager;
+    QNetworkRequest request(address);
+    request.setSslConfiguration(tls);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    const std::unique_ptr<QNetworkReply> reply(manager.get(request));
+    co_await reply.get();
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
+        throw SubtitleFetchError("subtitle http " + std::to_string(status.toInt()));
+    if (reply->error() != QNetworkReply::NoError) {
+        // The enum's name only: the reply's error string would quote the address.
+        const char *name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply->error());
+        throw SubtitleFetchError(std::string("subtitle network ") + (name ? name : "error"));
+    }
+    co_return QString::fromUtf8(reply->readAll());
+}
+
+// ":/a/b" for "qrc:/a/b", ":/a/b" and "a/b".
+QString resourcePath(const QString &path)
+{
+    if (path.startsWith(QLatin1StringView("qrc:")))
+        return QLatin1Char(':') + QUrl(path).path();
+    if (path.startsWith(QLatin1Char(':')))
+        return path;
+    QString relative = path;
+    while (relative.startsWith(QLatin1Char('/')))
+        relative.remove(0, 1);
+    return QStringLiteral(":/") + relative;
+}
+
+} // namespace
+
+SubtitleGet verifiedHttpSubtitleGet(const QString &extraCaFile)
+{
+    // Built on the first fetch and shared by later ones: reading the system store is slow.
+    auto tls = std::make_shared<std::optional<QSslConfiguration>>();
+    return [extraCaFile, tls](QUrl address) {
+        if (!*tls)
+            *tls = verifiedTlsConfiguration(extraCaFile);
+        return getSubtitleText(std::move(address), **tls);
+    };
+}
+
+QStringList subtitleCandidates(const QString &address)
+{
+    QStringList candidates{address};
+    QUrl url(address);
+    if (url.isValid() && url.hasQuery()) {
+        url.setQuery(QStringLiteral("")); // empty, not absent: the address keeps its "?"
+        candidates.append(url.toString(QUrl::FullyEncoded));
+    }
+    candidates.removeDuplicates();
+    return candidates;
+}
+
+QCoro::Task<QList<SubtitleCue>> fetchSubtitles(QString address, SubtitleGet get)
+{
+    std::exception_ptr lastFailure;
+    bool fetched = false;
+    for (const QString &candidate : subtitleCandidates(address)) {
+        QString text;
+        try {
+            text = co_await get(QUrl(candidate));
+        } catch (const std::exception &) {
+            lastFailure = std::current_exception();
+            continue;
+        }
+        fetched = true;
+        QList<SubtitleCue> cues = parseSubtitles(text);
+        if (!cues.isEmpty())
+            co_return cues;
+    }
+    if (lastFailure && !fetched)
+        std::rethrow_exception(lastFailure);
+    co_return QList<SubtitleCue>();
+}
+
+QList<SubtitleCue> readPackagedSubtitles(const QString &path)
+{
+    QFile file(resourcePath(path));
+    if (!file.open(QIODevice::ReadOnly))
+        throw SubtitleFetchError("subtitle resource missing");
+    return parseSubtitles(QString::fromUtf8(file.readAll()));
+}
+
+QCoro::Task<QList<SubtitleCue>> loadSubtitleCues(QString address, SubtitleGet get)
+{
+    if (address.startsWith(QLatin1StringView("http")))
+        co_return co_await fetchSubtitles(std::move(address), std::move(get));
+    co_return readPackagedSubtitles(address);
+}

@@ -1,0 +1,588 @@
+#include "backend/account_summary.h"
+#include "backend/backend_client.h"
+#include "core/message_bar.h"
+#include "host/device_channel.h"
+#include "playback/player_engine_controller.h"
+#include "support/async_test.h"
+#include "support/fake_clipboard.h"
+#include "support/fake_device_host.h"
+#include "support/fake_transport.h"
+#include "support/fake_video_engine.h"
+#include "support/virtual_clock.h"
+
+#include <QtTest>
+
+using namespace std::chrono_literals;
+using std::chrono::milliseconds;
+
+namespace {
+
+const QString mp4Address = QStringLiteral("https://media.test/L%1/lesson.mp4?sig=abc");
+const QString hlsAddress = QStringLiteral("https://media.test/L%1/index.m3u8?sig=abc");
+
+// Answers from a script after a wait in virtual time, so that callers really suspend.
+class VirtualTransport final : public BackendTransport
+{
+public:
+    VirtualTransport(VirtualClock &clock, FakeTransport &script) : m_clock(clock), m_script(script) {}
+
+    QCoro::Task<Json> exchange(Json envelope) override
+    {
+        co_await m_clock.sleep(delay);
+        co_return co_await m_script.exchange(std::move(envelope));
+    }
+
+    milliseconds delay{100};
+
+private:
+    VirtualClock &m_clock;
+    FakeTransport &m_script;
+};
+
+Json authAnswer(int lesson, bool withBackup = true, const QString &session = QStringLiteral("ps-1"))
+{
+    Json source = {{"mp4Url", toStdString(mp4Address.arg(lesson))},
+                   {"hlsUrl", withBackup ? toStdString(hlsAddress.arg(lesson)) : ""}};
+    return {{"success", true}, {"requestId", "rq-" + std::to_string(lesson)},
+            {"source", source}, {"playSessionId", toStdString(session)}};
+}
+
+LessonRecord lesson(int number, bool published = true)
+{
+    LessonRecord record;
+    record.title = QStringLiteral("第%1讲").arg(number);
+    record.lessonId = QStringLiteral("L%1").arg(number);
+    record.published = published;
+    return record;
+}
+
+CourseRecord course(int lessons = 3)
+{
+    CourseRecord record;
+    record.courseId = QStringLiteral("C1");
+    record.classId = QStringLiteral("K1");
+    for (int i = 1; i <= lessons; ++i)
+        record.lessons.append(lesson(i, i != 3));
+    return record;
+}
+
+// One study page's controller around fakes, with time in a virtual clock.
+struct Page
+{
+    Page()
+        : transport(new VirtualTransport(clock, script))
+        , backend(std::unique_ptr<BackendTransport>(transport))
+        , device(&host)
+    {
+        backend.setSessionToken(QStringLiteral("token"));
+        backend.setAccountPhone(QStringLiteral("13800000001"));
+        account.publish({QStringLiteral("林同学"), QStringLiteral("13800000001"),
+                         QStringLiteral("138****0001"), QStringLiteral("DV00000000000000AA")});
+        script.respond(QStringLiteral("authPlayback"), [](const Json &envelope) {
+            const QString lessonId = textOf(envelope, "lessonId");
+            return authAnswer(lessonId.mid(1).toInt());
+        });
+    }
+
+    PlayerEngineController &open(const CourseRecord &record, const QString &lessonId = {},
+                                 milliseconds position = {})
+    {
+        PlayerEngineController::Dependencies deps{
+            clock, backend, account, device, messages, clipboard,
+            [this](const QUrl &url) {
+                auto engine = std::make_unique<FakeVideoEngine>(url, scriptFor(url), clock);
+                engines.append(engine.get());
+                return std::unique_ptr<VideoEngine>(std::move(engine));
+            },
+            [this](QString address) -> QCoro::Task<QList<SubtitleCue>> {
+                fetchedSubtitles.append(address);
+                co_return cues;
+            },
+            [this](const QString &, const Json &record) -> QCoro::Task<Json> {
+                submitted.append(record);
+                co_return Json{{"success", false}, {"queued", true}};
+            },
+            {}};
+        controller = std::make_unique<PlayerEngineController>(std::move(deps));
+        controller->open(record, lessonId, position);
+        return *controller;
+    }
+
+    FakeVideoEngine::Script scriptFor(const QUrl &url) const
+    {
+        for (auto it = scripts.begin(); it != scripts.end(); ++it) {
+            if (url.toString().contains(it.key()))
+                return it.value();
+        }
+        return {};
+    }
+
+    bool runUntilReady(milliseconds limit = 60s)
+    {
+        return clock.runUntil([this] { return controller->ready() || controller->hasError(); }, limit)
+            && controller->ready();
+    }
+
+    // Waits through failures and recoveries until the engine plays.
+    bool runUntilPlaying(milliseconds limit = 60s)
+    {
+        return clock.runUntil([this] { return controller->ready(); }, limit);
+    }
+
+    FakeVideoEngine *current() const
+    {
+        return qobject_cast<FakeVideoEngine *>(controller->engine());
+    }
+
+    int authCalls() const { return script.sendCount(QStringLiteral("authPlayback")); }
+
+    VirtualClock clock;
+    FakeTransport script;
+    VirtualTransport *transport;
+    BackendClient backend;
+    AccountSummary account;
+    FakeDeviceHost host;
+    DeviceChannel device;
+    MessageBar messages;
+    FakeClipboard clipboard;
+    // Engine behaviour by a part of the address; the first match applies.
+    QMap<QString, FakeVideoEngine::Script> scripts;
+    QList<QPointer<FakeVideoEngine>> engines;
+    QList<SubtitleCue> cues;
+    QStringList fetchedSubtitles;
+    QList<Json> submitted;
+    std::unique_ptr<PlayerEngineController> controller;
+};
+
+FakeVideoEngine::Script failingScript(const QString &failure)
+{
+    FakeVideoEngine::Script script;
+    script.initializeFailure = failure;
+    return script;
+}
+
+} // namespace
+
+class TestPlayerEngineController : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startsOnMp4WithHlsBackup();
+    void resumePoint_data();
+    void resumePoint();
+    void hangingStart_data();
+    void hangingStart();
+    void failedStartSwitchesToBackupWithoutAuthorisation();
+    void formatErrorWhilePlayingSwitchesToBackupOnce();
+    void rejectedAddressWhilePlayingReauthorisesOnce();
+    void refusals_data();
+    void refusals();
+    void updateLinkGoesToClipboardWhenItCannotOpen();
+    void refusedRateFallsBackToNormalSpeed();
+    void lessonSwitchDuringAuthorisationDropsTheLateAnswer();
+    void unpublishedLessonKeepsTheEngine();
+    void courseWithoutLessonsPlaysWithoutAuthorisation();
+    void subtitlesShowTheCueUnderThePosition();
+    void quickSkipsCoalesceIntoOneSeek();
+    void dragEndsInOneSeekAndOneRecord();
+    void seekDuringSettleStaysMuted();
+    void lessonSwitchAbandonsSeek();
+    void positionUpdatesDoNotMoveTheBarWhileSeeking();
+    void closeRecordsAndReleases();
+};
+
+void TestPlayerEngineController::startsOnMp4WithHlsBackup()
+{
+    Page page;
+    PlayerEngineController &controller = page.open(course());
+    QVERIFY(page.runUntilReady());
+
+    QCOMPARE(page.authCalls(), 1);
+    const Json envelope = page.script.sentFor(QStringLiteral("authPlayback")).first();
+    QCOMPARE(keysOf(envelope).mid(1, 7), QStringList({"phone", "lessonId", "deviceId", "deviceName",
+                                                      "platform", "name", "displayName"}));
+    QCOMPARE(page.current()->source().toString(), mp4Address.arg(1));
+    QCOMPARE(controller.backupUrl(), hlsAddress.arg(1));
+    QCOMPARE(controller.playSessionId(), QStringLiteral("ps-1"));
+    QCOMPARE(controller.sourceStatusLabel(), QStringLiteral("已鉴权"));
+    QVERIFY(page.current()->isPlaying());
+    QCOMPARE(page.current()->volume(), 1.0);
+    // The instance created before the authorisation was released without opening a source.
+    QCOMPARE(page.engines.size(), 2);
+    QVERIFY(page.engines.first().isNull());
+}
+
+void TestPlayerEngineController::resumePoint_data()
+{
+    QTest::addColumn<qint64>("savedMs");
+    QTest::addColumn<QString>("initialLessonId");
+    QTest::addColumn<qint64>("initialMs");
+    QTest::addColumn<QList<qint64>>("seeks");
+
+    // The lesson lasts 300 s.
+    QTest::newRow("15 s before the end starts over") << qint64(285000) << QString() << qint64(0)
+                                                    << QList<qint64>{};
+    QTest::newRow("25 s before the end resumes") << qint64(275000) << QString() << qint64(0)
+                                                 << QList<qint64>{275000};
+    QTest::newRow("a requested position wins") << qint64(275000) << QStringLiteral("L1")
+                                               << qint64(12000) << QList<qint64>{12000};
+}
+
+void TestPlayerEngineController::resumePoint()
+{
+    QFETCH(qint64, savedMs);
+    QFETCH(QString, initialLessonId);
+    QFETCH(qint64, initialMs);
+    QFETCH(QList<qint64>, seeks);
+
+    Page page;
+    CourseRecord record = course();
+    record.lessons[0].savedPosition = milliseconds(savedMs);
+    record.lessons[0].savedDuration = 300s;
+    page.open(record, initialLessonId, milliseconds(initialMs));
+    QVERIFY(page.runUntilReady());
+    QCOMPARE(page.current()->seeks(), seeks);
+    // Muted while positioned: the only audible volume comes after the resume point.
+    QCOMPARE(page.current()->volumes().last(), 1.0);
+    QCOMPARE(page.current()->volumes().count(1.0), 1);
+}
+
+void TestPlayerEngineController::hangingStart_data()
+{
+    QTest::addColumn<bool>("withBackup");
+    QTest::newRow("no backup: timeout after the one retry") << false;
+    QTest::newRow("backup takes over") << true;
+}
+
+void TestPlayerEngineController::hangingStart()
+{
+    QFETCH(bool, withBackup);
+    Page page;
+    FakeVideoEngine::Script hanging;
+    hanging.initializeHangs = true;
+    page.scripts.insert(QStringLiteral("lesson.mp4"), hanging);
+    page.script.respond(QStringLiteral("authPlayback"), [=](const Json &) {
+        return authAnswer(1, withBackup);
+    });
+    PlayerEngineController &controller = page.open(course());
+
+    if (withBackup) {
+        QVERIFY(page.runUntilReady());
+        QCOMPARE(controller.sourceStatusLabel(), QStringLiteral("安全备源"));
+        QCOMPARE(page.current()->source().toString(), hlsAddress.arg(1));
+        QCOMPARE(page.authCalls(), 1);
+    } else {
+        QVERIFY(!page.runUntilReady());
+        QCOMPARE(controller.errorText(),
+                 QStringLiteral("视频连接超时，请切换网络后重试（PLAYBACK_TIMEOUT）"));
+        QCOMPARE(page.authCalls(), 2);
+    }
+    // Every hanging instance was released.
+    for (const auto &engine : page.engines) {
+        if (engine && engine != page.current())
+            QVERIFY(engine->disposed());
+    }
+}
+
+void TestPlayerEngineController::failedStartSwitchesToBackupWithoutAuthorisation()
+{
+    Page page;
+    page.scripts.insert(QStringLiteral("lesson.mp4"), failingScript(QStringLiteral("loading failed")));
+    PlayerEngineController &controller = page.open(course());
+    QVERIFY(page.runUntilReady());
+    QVERIFY(controller.onBackupSource());
+    QCOMPARE(controller.sourceStatusLabel(), QStringLiteral("安全备源"));
+    QCOMPARE(page.authCalls(), 1);
+}
+
+void TestPlayerEngineController::formatErrorWhilePlayingSwitchesToBackupOnce()
+{
+    Page page;
+    PlayerEngineController &controller = page.open(course());
+    QVERIFY(page.runUntilReady());
+    page.clock.runFor(30s);
+
+    page.current()->raiseError(QStringLiteral("Decoder init failed"));
+    QVERIFY(page.runUntilPlaying());
+    QVERIFY(controller.onBackupSource());
+    QCOMPARE(page.current()->source().toString(), hlsAddress.arg(1));
+    QCOMPARE(page.current()->seeks().size(), 1); // continues where the failure happened
+    QVERIFY(qAbs(page.current()->seeks().first() - 30000) < 1000);
+
+    const int engines = page.engines.size();
+    page.current()->raiseError(QStringLiteral("Decoder init failed"));
+    page.clock.runFor(5s);
+    QCOMPARE(controller.errorText(),
+             QStringLiteral("播放器报告格式或解码异常，请重试；持续失败请联系班主任（PLAYBACK_FORMAT）"));
+    QCOMPARE(page.engines.size(), engines);
+    QCOMPARE(page.authCalls(), 1);
+}
+
+void TestPlayerEngineController::rejectedAddressWhilePlayingReauthorisesOnce()
+{
+    Page page;
+    PlayerEngineController &controller = page.open(course());
+    QVERIFY(page.runUntilReady());
+    page.clock.runFor(40s);
+
+    page.current()->raiseError(QStringLiteral("http: HTTP error 403 Forbidden"));
+    QVERIFY(page.runUntilPlaying());
+    QCOMPARE(page.authCalls(), 2);
+    QVERIFY(qAbs(page.current()->seeks().value(0) - 40000) < 1000);
+
+    page.current()->raiseError(QStringLiteral("http: HTTP error 403 Forbidden"));
+    page.clock.runFor(5s);
+    QCOMPARE(controller.errorText(),
+             QStringLiteral("播放地址失效或被拒绝，请点重试刷新授权（PLAYBACK_URL_REJECTED）"));
+    QCOMPARE(page.authCalls(), 2);
+}
+
+void TestPlayerEngineController::refusals_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("errorText");
+    QTest::addColumn<QString>("downloadUrl");
+
+    // A refusal names the request identifier of its call last.
+    QTest::newRow("refused without details")
+        << QByteArray(R"({"success":false})") << QStringLiteral("播放授权未通过\n诊断：AUTHORIZATION_FAILED · ")
+        << QString();
+    QTest::newRow("update required")
+        << QByteArray(R"({"success":false,"code":"APP_UPDATE_REQUIRED","msg":"请升级","requestId":"r9",)"
+                      R"("downloadUrl":" https://dl.test/app "})")
+        << QStringLiteral("请升级\n诊断：APP_UPDATE_REQUIRED · ") << QStringLiteral("https://dl.test/app");
+    QTest::newRow("encrypted only as text")
+        << QByteArray(R"({"success":true,"drmOnly":" TRUE ","source":{"mp4Url":"https://m.test/a.mp4"}})")
+        << QStringLiteral("当前设备或课节加密授权不支持播放，请联系班主任（PLAYBACK_DRM_UNAVAILABLE）")
+        << QString();
+    QTest::newRow("nothing published")
+        << QByteArray(R"({"success":true,"source":{}})") << QStringLiteral("播放资源未发布，请联系班主任。")
+        << QString();
+}
+
+void TestPlayerEngineController::refusals()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, errorText);
+    QFETCH(QString, downloadUrl);
+
+    Page page;
+    const Json parsed = *parseJson(answer);
+    page.script.respond(QStringLiteral("authPlayback"), [=](const Json &) { return parsed; });
+    PlayerEngineController &controller = page.open(course());
+    QVERIFY(!page.runUntilReady());
+    const QString requestId = textOf(page.script.sentFor(QStringLiteral("authPlayback")).last(), "requestId");
+    QCOMPARE(controller.lastAuthRequestId(), requestId);
+    QCOMPARE(controller.errorText(), errorText.endsWith(QStringLiteral(" · ")) ? errorText + requestId : errorText);
+    QCOMPARE(controller.updateDownloadUrl(), downloadUrl);
+    QVERIFY(!controller.authorizing());
+    QCOMPARE(controller.sourceStatusLabel(), QStringLiteral("源异常"));
+    for (const auto &engine : page.engines)
+        QCOMPARE(engine->initializeCalls(), 0);
+}
+
+void TestPlayerEngineController::updateLinkGoesToClipboardWhenItCannotOpen()
+{
+    Page page;
+    page.script.respond(QStringLiteral("authPlayback"), [](const Json &) {
+        return Json{{"success", false}, {"code", "APP_UPDATE_REQUIRED"}, {"downloadUrl", "https://dl.test/app"}};
+    });
+    page.host.answer(QStringLiteral("openUrl"), false);
+    PlayerEngineController &controller = page.open(course());
+    page.clock.runFor(2s);
+    awaitTask(controller.openUpdateDownload());
+    QCOMPARE(page.clipboard.text, QStringLiteral("https://dl.test/app"));
+    QCOMPARE(page.messages.text(), QStringLiteral("已复制下载链接，请在浏览器打开"));
+}
+
+void TestPlayerEngineController::refusedRateFallsBackToNormalSpeed()
+{
+    Page page;
+    FakeVideoEngine::Script refusing;
+    refusing.refusedRates = {3.0};
+    page.scripts.insert(QStringLiteral("L2/"), refusing);
+    PlayerEngineController &controller = page.open(course());
+    QVERIFY(page.runUntilReady());
+    QCOMPARE(awaitTask(controller.setRate(3.0)), QStringLiteral("3.0x"));
+
+    QCoro::connect(controller.selectLesson(1), &controller, [] {});
+    QVERIFY(page.clock.runUntil([&] { return controller.lessonIndex() == 1 && controller.ready(); }));
+    QCOMPARE(controller.rateLabel(), QStringLiteral("1.0x"));
+    QCOMPARE(page.current()->playbackSpeed(), 1.0);
+    QCOMPARE(page.messages.text(), QStringLiteral("当前视频不支持所选倍速，已恢复正常速度"));
+    QVERIFY(page.current()->isPlaying());
+}
+
+void TestPlayerEngineController::lessonSwitchDuringAuthorisationDropsTheLateAnswer()
+{
+    Page page;
+    page.transport->delay = 5s;
+    PlayerEngineController &controller = page.open(course());
+    page.clock.runFor(1s);
+    QVERIFY(controller.authorizing());
+
+    QCoro::connect(controller.selectLesson(1), &controller, [] {});
+    QVERIFY(page.runUntilReady());
+    QCOMPARE(controller.lessonIndex(), 1);
+    page.clock.runFor(10s);
+    const QList<Json> calls = page.script.sentFor(QStringLiteral("authPlayback"));
+    QCOMPARE(calls.size(), 2);
+    QCOMPARE(textOf(calls.last(), "lessonId"), QStringLiteral("L2"));
+    QCOMPARE(controller.lastAuthRequestId(), textOf(calls.last(), "requestId"));
+    QCOMPARE(page.current()->source().toString(), mp4Address.arg(2));
+}
+
+void TestPlayerEngineController::unpublishedLessonKeepsTheEngine()
+{
+    Page page;
+    PlayerEngineController &controller = page.open(course());
+    QVERIFY(page.runUntilReady());
+    VideoEngine *before = controller.engine();
+    awaitTask(controller.selectLesson(2));
+    QCOMPARE(controller.errorText(), QStringLiteral("课节暂未发布，请选择已发布课节。"));
+    QCOMPARE(controller.engine(), before);
+    QCOMPARE(controller.lessonIndex(), 0);
+}
+
+void TestPlayerEngineController::courseWithoutLessonsPlaysWithoutAuthorisation()
+{
+    Page page;
+    CourseRecord record = course(0);
+    record.currentLessonText = QStringLiteral("当前课节：导学");
+    record.firstLessonPlayUrl = QStringLiteral("https://media.test/intro.mp4");
+    PlayerEngineController &controller = page.open(record);
+    QVERIFY(page.runUntilReady());
+    QCOMPARE(page.authCalls(), 0);
+    QCOMPARE(controller.lessons().size(), 1);
+    QCOMPARE(controller.lessons().first().title, QStringLiteral("导学"));
+    QCOMPARE(page.current()->source().toString(), QStringLiteral("https://media.test/intro.mp4"));
+}
+
+void TestPlayerEngineController::subtitlesShowTheCueUnderThePosition()
+{
+    Page page;
+    page.cues = {{1s, 4s, QStringLiteral("第一句")}, {5s, 9s, QStringLiteral("第二句")}};
+    page.script.respond(QStringLiteral("authPlayback"), [](const Json &) {
+        Json answer = authAnswer(1);
+        answer["source"]["subtitleUrl"] = "https://media.test/L1/sub.vtt?sig=1";
+        return answer;
+    });
+    PlayerEngineController &controller = page.open(course());
+    QVERIFY(page.runUntilReady());
+    QCOMPARE(page.fetchedSubtitles, QStringList{"https://media.test/L1/sub.vtt?sig=1"});
+    QCOMPARE(controller.subtitleStatus(), QStringLiteral("字幕 2 条"));
+    page.clock.runFor(6s);
+    QCOMPARE(controller.cueText(), QStringLiteral("第二句"));
+    controller.setSubtitlesOn(false);
+    QCOMPARE(controller.cueText(), QString());
+}
+
+void TestPlayerEngineController::quickSkipsCoalesceIntoOneSeek()
+{
+    Page page;
+    PlayerEngineController &controller = page.open(course());
+    QVERIFY(page.runUntilReady());
+    page.clock.runFor(10s);
+    const qint64 before = page.current()->position().count();
+
+    for (int i = 0; i < 3; ++i)
+        QCoro::connect(controller.seekBySeconds(15), &controller, [] {});
+    QVERIFY(page.clock.runUntil([&] { return !controller.seeking(); }));
+    QCOMPARE(page.current()->seeks().size(), 1);
+    QCOMPARE(page.current()->seeks().first(), before + 45000);
+    QVERIFY(page.current()->isPlaying());
+    QCOMPARE(page.current()->volume(), 1.0);
+}
+
+void TestPlayerEngineController::dragEndsInOneSeekAndOneRecord()
+{
+    Page page;
+    PlayerEngineController &controller = page.open(course());
+    QVERIFY(page.runUntilReady());
+    awaitTask(controller.togglePlay()); // paused
+    page.clock.runFor(1s);
+    const int recordsBefore = page.submitted.size();
+
+    controller.beginDrag();
+    controller.updateDrag(0.3);
+    controller.updateDrag(0.5);
+    QCOMPARE(controller.progressFraction(), 0.5);
+    controller.endDrag(0.5);
+    QVERIFY(page.clock.runUntil([&] { return !controller.seeking(); }));
+
+    QCOMPARE(page.current()->seeks(), QList<qint64>{150000});
+    QCOMPARE(page.submitted.size(), recordsBefore + 1);
+    QCOMPARE(page.submitted.last()["positionMs"].get<qint64>(), 150000);
+    QVERIFY(!page.current()->isPlaying());
+}
+
+void TestPlayerEngineController::seekDuringSettleStaysMuted()
+{
+    Page page;
+    FakeVideoEngine::Script slowSettle;
+    slowSettle.seekSettle = 400ms;
+    page.scripts.insert(QStringLiteral("lesson.mp4"), slowSettle);
+    PlayerEngineController &controller = page.open(course());
+    QVERIFY(page.runUntilReady());
+    const int volumesBefore = page.current()->volumes().size();
+
+    QCoro::connect(controller.seekTo(60s), &controller, [] {});
+    page.clock.runFor(200ms); // debounced, seeked, now settling
+    QCOMPARE(page.current()->seeks().size(), 1);
+    QCoro::connect(controller.seekTo(120s), &controller, [] {});
+    QVERIFY(page.clock.runUntil([&] { return !controller.seeking(); }));
+
+    QCOMPARE(page.current()->seeks(), (QList<qint64>{60000, 120000}));
+    const QList<double> volumes = page.current()->volumes().mid(volumesBefore);
+    QCOMPARE(volumes.count(1.0), 1);
+    QCOMPARE(volumes.last(), 1.0);
+    QVERIFY(page.current()->isPlaying());
+}
+
+void TestPlayerEngineController::lessonSwitchAbandonsSeek()
+{
+    Page page;
+    PlayerEngineController &controller = page.open(course());
+    QVERIFY(page.runUntilReady());
+    QPointer<FakeVideoEngine> first = page.current();
+
+    QCoro::connect(controller.seekTo(60s), &controller, [] {});
+    page.clock.runFor(20ms); // still debouncing
+    QCoro::connect(controller.selectLesson(1), &controller, [] {});
+    QVERIFY(page.clock.runUntil([&] { return controller.lessonIndex() == 1 && controller.ready(); }));
+    QVERIFY(!controller.seeking());
+    QVERIFY(page.current()->seeks().isEmpty());
+    QVERIFY(!first || first->seeks().isEmpty());
+}
+
+void TestPlayerEngineController::positionUpdatesDoNotMoveTheBarWhileSeeking()
+{
+    Page page;
+    PlayerEngineController &controller = page.open(course());
+    QVERIFY(page.runUntilReady());
+    controller.beginDrag();
+    controller.updateDrag(0.9);
+    page.clock.runFor(2s); // the engine keeps reporting its position
+    QCOMPARE(controller.progressFraction(), 0.9);
+}
+
+void TestPlayerEngineController::closeRecordsAndReleases()
+{
+    Page page;
+    PlayerEngineController &controller = page.open(course());
+    QVERIFY(page.runUntilReady());
+    page.clock.runFor(20s);
+    QPointer<FakeVideoEngine> engine = page.current();
+    const int recordsBefore = page.submitted.size();
+
+    controller.close();
+    page.clock.runFor(1s);
+    QCOMPARE(page.submitted.size(), recordsBefore + 1);
+    QVERIFY(!engine || engine->disposed());
+    const auto keepOn = page.host.callsOf(QStringLiteral("setKeepScreenOn"));
+    QCOMPARE(keepOn.last().arguments.value(QStringLiteral("enabled")).toBool(), false);
+}
+
+QTEST_GUILESS_MAIN(TestPlayerEngineController)
+#include "tst_player_engine_controller.moc"
