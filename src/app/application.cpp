@@ -6,6 +6,8 @@
 #include "core/app_version.h"
 #include "core/clock.h"
 #include "media/media_backend.h"
+#include "media/mpv_engine_factory.h"
+#include "playback/subtitle_fetcher.h"
 #include "progress/progress_queue.h"
 
 #include <QQuickWindow>
@@ -37,6 +39,10 @@ Application::Application(QObject *parent)
       m_classLearning(m_backend),
       m_sessionStore(m_device),
       m_progressQueues(m_backend, m_device, Clock::system()),
+      m_studyPages({Clock::system(), m_backend, m_account, m_device, m_messages, m_clipboard,
+                    m_progressQueues, m_catalogue, m_classLearning, m_guard,
+                    [get = verifiedHttpSubtitleGet(QString::fromUtf8(BuildSettings::backendCaFile))](
+                        QString address) { return loadSubtitleCues(std::move(address), get); }}),
       m_signInCompletion(m_backend, m_account),
       m_sessionGate({m_backend, m_device, m_sessionStore, m_signInCompletion, m_messages,
                      FolderEnvironment::fromProcess(), SignInController::hostPlatformName(),
@@ -54,6 +60,7 @@ Application::Application(QObject *parent)
     m_services.securityGuard = &m_guard;
     m_services.messageBar = &m_messages;
     m_services.dialogs = &m_dialogs;
+    m_services.studyPages = &m_studyPages;
 }
 
 Application::~Application() = default;
@@ -81,6 +88,7 @@ QCoro::Task<> Application::start()
 {
     m_backend.setAppVersion(currentVersion);
     MediaBackend::registerOptions(mediaBackendOptions());
+    m_studyPages.setEngineFactory(mpvEngineFactory());
     co_await m_device.enableScreenGuard(); // without window protection the client still runs
     m_device.setNativeHandler([this](const QString &method, const QVariant &arguments) {
         m_guard.handleNativeCall(method, arguments);

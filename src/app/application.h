@@ -53,6 +53,7 @@ private:
     ClassLearningHolder m_classLearning;
     SessionStore m_sessionStore;
     ProgressQueues m_progressQueues;
+    StudyPages m_studyPages;
     SignInCompletion m_signInCompletion;
     SessionGate m_sessionGate;
     AppServices m_services;

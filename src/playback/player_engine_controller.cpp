@@ -5,8 +5,11 @@
 #include "core/clipboard.h"
 #include "core/clock.h"
 #include "core/message_bar.h"
+#include "core/time_code.h"
 #include "core/time_limit.h"
 #include "host/device_channel.h"
+#include "core/app_version.h"
+#include "playback/playback_diagnostics.h"
 #include "playback/playback_failure.h"
 #include "playback/playback_source.h"
 #include "playback/rate_label.h"
@@ -801,6 +804,83 @@ QCoro::Task<> PlayerEngineController::openUpdateDownload()
         m_deps.clipboard.setText(address);
         m_deps.messages.show(PlaybackAuthText::downloadLinkCopied);
     }
+}
+
+QCoro::Task<> PlayerEngineController::copyPlaybackDiagnostics()
+{
+    QPointer<PlayerEngineController> self(this);
+    const QString engineError =
+        m_engine ? m_engine->errorDescription().value_or(QString()) : QString();
+    const QString text = playbackDiagnosticsText(
+        currentVersion, m_lessons.value(m_lessonIndex).lessonId, m_lastAuthRequestId,
+        std::chrono::system_clock::time_point(milliseconds(m_deps.clock.nowMs())),
+        diagnosticsStateSource(errorText(), engineError));
+    m_deps.clipboard.setText(text);
+    if (self && isShown())
+        m_deps.messages.show(diagnosticsCopiedText);
+    co_return;
+}
+
+void PlayerEngineController::requestTogglePlay()
+{
+    QCoro::connect(togglePlay(), this, [] {});
+}
+
+void PlayerEngineController::requestSeekBy(double seconds)
+{
+    QCoro::connect(seekBySeconds(seconds), this, [] {});
+}
+
+void PlayerEngineController::requestLeave()
+{
+    QCoro::connect(leavePage(), this, [] {});
+}
+
+void PlayerEngineController::requestCopyDiagnostics()
+{
+    QCoro::connect(copyPlaybackDiagnostics(), this, [] {});
+}
+
+void PlayerEngineController::requestOpenUpdateDownload()
+{
+    QCoro::connect(openUpdateDownload(), this, [] {});
+}
+
+void PlayerEngineController::chooseRate(double rate)
+{
+    QCoro::connect(applyChosenRate(rate), this, [] {});
+}
+
+QCoro::Task<> PlayerEngineController::applyChosenRate(double rate)
+{
+    QPointer<PlayerEngineController> self(this);
+    bool refused = false;
+    try {
+        co_await setRate(rate);
+    } catch (const VideoEngineError &) {
+        refused = true;
+    }
+    if (refused && self && isShown())
+        m_deps.messages.show(rateRefusedText);
+}
+
+QString PlayerEngineController::positionText() const
+{
+    if (!m_ready || !m_engine)
+        return timeCode(milliseconds(0));
+    return timeCode(m_engine->position());
+}
+
+QString PlayerEngineController::durationText() const
+{
+    if (hasDuration())
+        return timeCode(m_engine->duration());
+    return m_lessons.value(m_lessonIndex).durationText;
+}
+
+bool PlayerEngineController::hasDuration() const
+{
+    return m_engine && m_engine->isInitialized() && m_engine->duration().count() > 0;
 }
 
 void PlayerEngineController::setSubtitlesOn(bool on)

@@ -53,6 +53,12 @@ class PlayerEngineController : public QObject, private ProgressRecorder::Page
     Q_PROPERTY(bool subtitlesOn READ subtitlesOn WRITE setSubtitlesOn NOTIFY stateChanged)
     Q_PROPERTY(bool seeking READ seeking NOTIFY stateChanged)
     Q_PROPERTY(int repaintTick READ repaintTick NOTIFY stateChanged)
+    Q_PROPERTY(QString lessonTitle READ lessonTitle NOTIFY stateChanged)
+    // The time labels: "00:00" while nothing plays; the lesson's own duration text until the
+    // engine knows the duration.
+    Q_PROPERTY(QString positionText READ positionText NOTIFY stateChanged)
+    Q_PROPERTY(QString durationText READ durationText NOTIFY stateChanged)
+    Q_PROPERTY(bool hasDuration READ hasDuration NOTIFY stateChanged)
 public:
     using SubtitleFetch = std::function<QCoro::Task<QList<SubtitleCue>>(QString address)>;
     // Subscribes a handler to the delivered-progress broadcast; the connection is cut on close.
@@ -88,6 +94,7 @@ public:
         QStringLiteral("课节暂未发布，请选择已发布课节。");
     static inline const QString rateFallbackText =
         QStringLiteral("当前视频不支持所选倍速，已恢复正常速度");
+    static inline const QString rateRefusedText = QStringLiteral("当前视频暂不支持该倍速");
 
     explicit PlayerEngineController(Dependencies dependencies, QObject *parent = nullptr);
     ~PlayerEngineController() override;
@@ -121,6 +128,16 @@ public:
     Q_INVOKABLE void updateDrag(double fraction);
     Q_INVOKABLE void endDrag(double fraction);
 
+    // Commands of the page's controls, which do not wait for their result.
+    Q_INVOKABLE void requestTogglePlay();
+    Q_INVOKABLE void requestSeekBy(double seconds);
+    Q_INVOKABLE void requestLeave();
+    Q_INVOKABLE void requestCopyDiagnostics();
+    Q_INVOKABLE void requestOpenUpdateDownload();
+    // Applies a rate from the speed menu; a rate the source refuses keeps the old label and
+    // shows rateRefusedText.
+    Q_INVOKABLE void chooseRate(double rate);
+
     // The application's lifecycle: resumed keeps the screen on, hidden or suspended pauses.
     void onApplicationStateChanged(Qt::ApplicationState state);
 
@@ -147,6 +164,10 @@ public:
     bool seeking() const { return m_seeking; }
     bool dragging() const { return m_dragging; }
     int repaintTick() const { return m_repaintTick; }
+    QString lessonTitle() const { return m_lessons.value(m_lessonIndex).title; }
+    QString positionText() const;
+    QString durationText() const;
+    bool hasDuration() const;
     qint64 loadToken() const { return m_loadToken; }
     bool onBackupSource() const { return m_onBackupSource; }
     QString backupUrl() const { return m_backupUrl; }
@@ -185,6 +206,7 @@ private:
     QCoro::Task<> applyRate(QPointer<VideoEngine> instance);
     void applyVolume(VideoEngine *instance);
     QCoro::Task<> runSeekLoop();
+    QCoro::Task<> applyChosenRate(double rate);
 
     VideoEngine *createEngine(const LessonRecord &lesson, const QString &urlOverride = {});
     void setEngine(VideoEngine *instance);

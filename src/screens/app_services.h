@@ -9,6 +9,7 @@
 #include "catalogue/watermark_text_source.h"
 #include "core/dialog_service.h"
 #include "core/message_bar.h"
+#include "screens/study_pages.h"
 #include "security/security_guard.h"
 
 #include <QObject>
@@ -28,6 +29,7 @@ class AppServices : public QObject
     Q_PROPERTY(PolicyHolder *policyHolder MEMBER policyHolder CONSTANT)
     Q_PROPERTY(WatermarkTextSource *watermarkText MEMBER watermarkText CONSTANT)
     Q_PROPERTY(ClassLearningHolder *classLearning MEMBER classLearning CONSTANT)
+    Q_PROPERTY(StudyPages *studyPages MEMBER studyPages CONSTANT)
 public:
     using QObject::QObject;
 
@@ -41,6 +43,7 @@ public:
     PolicyHolder *policyHolder = nullptr;
     WatermarkTextSource *watermarkText = nullptr;
     ClassLearningHolder *classLearning = nullptr;
+    StudyPages *studyPages = nullptr;
 };
 
 // Hands the parts of the sign-in answer that other holders keep to those holders, and the

@@ -1,0 +1,60 @@
+#include "screens/study_pages.h"
+
+#include "catalogue/catalogue_store.h"
+#include "progress/progress_queue.h"
+#include "progress/progress_queues.h"
+
+#include <QQmlEngine>
+#include <chrono>
+
+StudyPages::StudyPages(Dependencies dependencies, QObject *parent)
+    : QObject(parent)
+    , m_deps(std::move(dependencies))
+{
+}
+
+PlayerEngineController *StudyPages::open(const QString &courseId, const QString &lessonId,
+                                         qint64 positionMs)
+{
+    const QList<CourseRecord> &courses = m_deps.catalogue.courses();
+    const auto course = std::find_if(courses.begin(), courses.end(), [&](const CourseRecord &c) {
+        return c.courseId == courseId;
+    });
+    if (course == courses.end() || !m_engineFactory)
+        return nullptr;
+
+    ProgressQueues &queues = m_deps.progressQueues;
+    PlayerEngineController::Dependencies deps{
+        m_deps.clock,
+        m_deps.backend,
+        m_deps.account,
+        m_deps.device,
+        m_deps.messages,
+        m_deps.clipboard,
+        m_engineFactory,
+        m_deps.fetchSubtitles,
+        [&queues](const QString &phone, const Json &record) {
+            return queues.queueFor(phone).submit(record);
+        },
+        [&queues](QObject *context, std::function<void(const Json &)> handler) {
+            return QObject::connect(&queues, &ProgressQueues::progressSynchronised, context,
+                                    std::move(handler));
+        },
+        &m_deps.catalogue,
+        &m_deps.classLearning,
+        &m_deps.guard};
+    auto *controller = new PlayerEngineController(std::move(deps), this);
+    QQmlEngine::setObjectOwnership(controller, QQmlEngine::CppOwnership);
+    controller->open(*course, lessonId, std::chrono::milliseconds(positionMs));
+    return controller;
+}
+
+void StudyPages::close(PlayerEngineController *controller)
+{
+    if (!controller || controller->parent() != this)
+        return;
+    // The final report is in the queue's hands once close() returns; the engine is released
+    // with the controller.
+    controller->close();
+    controller->deleteLater();
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "playback/player_engine_controller.h"
+
+#include <QObject>
+
+class ProgressQueues;
+
+// Opens and closes the playback of lesson study pages: one PlayerEngineController per open
+// page, built around the process-wide objects.
+class StudyPages : public QObject
+{
+    Q_OBJECT
+public:
+    // Everything a controller needs except the page itself; the engine factory is set once
+    // start-up has registered the media backend.
+    struct Dependencies
+    {
+        Clock &clock;
+        BackendClient &backend;
+        const AccountSummary &account;
+        DeviceChannel &device;
+        MessageBar &messages;
+        Clipboard &clipboard;
+        ProgressQueues &progressQueues;
+        CatalogueStore &catalogue;
+        ClassLearningHolder &classLearning;
+        SecurityGuard &guard;
+        PlayerEngineController::SubtitleFetch fetchSubtitles;
+    };
+
+    explicit StudyPages(Dependencies dependencies, QObject *parent = nullptr);
+
+    void setEngineFactory(VideoEngineFactory factory) { m_engineFactory = std::move(factory); }
+
+    // Starts the playback of a course of the catalogue at a lesson (or the one to resume);
+    // null when the catalogue has no such course.
+    Q_INVOKABLE PlayerEngineController *open(const QString &courseId, const QString &lessonId = {},
+                                             qint64 positionMs = 0);
+    // The page went away: a final progress report is handed over and the engine released.
+    Q_INVOKABLE void close(PlayerEngineController *controller);
+
+private:
+    Dependencies m_deps;
+    VideoEngineFactory m_engineFactory;
+};
