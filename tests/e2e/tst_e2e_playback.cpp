@@ -1,0 +1,268 @@
+#include "backend/account_summary.h"
+#include "backend/backend_client.h"
+#include "backend/https_transport.h"
+#include "catalogue/course_record.h"
+#include "core/clock.h"
+#include "core/message_bar.h"
+#include "host/device_channel.h"
+#include "media/mpv_engine_factory.h"
+#include "playback/player_engine_controller.h"
+#include "playback/subtitle_fetcher.h"
+#include "progress/progress_queue.h"
+#include "progress/progress_queues.h"
+#include "support/fake_clipboard.h"
+#include "support/fake_device_host.h"
+#include "support/server_process.h"
+#include "support/test_pki.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString phone = QStringLiteral("13800000001");
+
+// The HTTPS transport to wherever the server listens now; a restarted server listens on a
+// new port.
+class ServerTransport final : public BackendTransport
+{
+public:
+    void connectTo(const QUrl &endpoint)
+    {
+        HttpsTransport::Settings settings;
+        settings.endpoint = endpoint;
+        settings.extraCaFile = TestPki::caFile();
+        settings.connectTimeout = 3s;
+        m_inner = std::make_unique<HttpsTransport>(settings);
+    }
+    QCoro::Task<Json> exchange(Json envelope) override { return m_inner->exchange(std::move(envelope)); }
+
+private:
+    std::unique_ptr<HttpsTransport> m_inner;
+};
+
+// The client's playback and progress objects around the real engine, talking to a
+// veltrano-server with the test media.
+struct Client
+{
+    explicit Client(ServerProcess &server)
+        : transport(new ServerTransport)
+        , backend(std::unique_ptr<BackendTransport>(transport))
+        , device(&host)
+        , queues(backend, device, Clock::system())
+    {
+        transport->connectTo(server.endpoint());
+        host.answer(QStringLiteral("getApplicationDataPath"), dataDir.path());
+    }
+
+    bool signIn()
+    {
+        const Json answer = QCoro::waitFor(backend.call(
+            QStringLiteral("loginAppAccount"),
+            Json{{"phone", toStdString(phone)}, {"password", "study2027"},
+                 {"deviceId", "DV00C0FFEE00C0FFEE"}, {"deviceName", "Veltrano Student App"},
+                 {"platform", "windows"}}));
+        const QString token = textOf(answer, "sessionToken");
+        backend.setSessionToken(token);
+        backend.setAccountPhone(phone);
+        account.publish({QStringLiteral("陈思远"), phone, QStringLiteral("138****0001"),
+                         QStringLiteral("DV00C0FFEE00C0FFEE")});
+        for (const Json &course : answer.value("courses", Json::array())) {
+            if (course.is_object())
+                courses.append(CourseRecord::fromJson(course));
+        }
+        return !token.isEmpty();
+    }
+
+    PlayerEngineController &open(const QString &courseId, const QString &lessonId)
+    {
+        const auto course = std::find_if(courses.begin(), courses.end(),
+                                         [&](const CourseRecord &c) { return c.courseId == courseId; });
+        PlayerEngineController::Dependencies deps{
+            Clock::system(), backend, account, device, messages, clipboard, mpvEngineFactory(),
+            [get = verifiedHttpSubtitleGet(TestPki::caFile())](QString address) {
+                return loadSubtitleCues(std::move(address), get);
+            },
+            [this](const QString &phone, const Json &record) {
+                return queues.queueFor(phone).submit(record);
+            },
+            {}};
+        controller = std::make_unique<PlayerEngineController>(std::move(deps));
+        controller->open(*course, lessonId);
+        return *controller;
+    }
+
+    bool waitUntilReady(int timeoutMs = 30000)
+    {
+        return QTest::qWaitFor([this] { return controller->ready() || controller->hasError(); }, timeoutMs)
+            && controller->ready();
+    }
+
+    QTemporaryDir dataDir;
+    ServerTransport *transport;
+    BackendClient backend;
+    AccountSummary account;
+    FakeDeviceHost host;
+    DeviceChannel device;
+    MessageBar messages;
+    FakeClipboard clipboard;
+    ProgressQueues queues;
+    QList<CourseRecord> courses;
+    std::unique_ptr<PlayerEngineController> controller;
+};
+
+QStringList serverArguments()
+{
+    return {QStringLiteral("--seed-demo"), QStringLiteral("--enable-test-actions"),
+            QStringLiteral("--media-dir"), qEnvironmentVariable("VELTRANO_TEST_MEDIA")};
+}
+
+} // namespace
+
+// Lessons played by the real engine from the reference backend's signed media, and their
+// progress carried through the offline queue to the server.
+class TstE2ePlayback : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void mp4PlaysWithSubtitlesAndSeeks();
+    void hlsOnlyLessonPlays();
+    void failingMp4SwitchesToTheHlsBackup();
+    void ratesPlayOrFallBack();
+    void queuedProgressReachesTheServerOnceItIsBack();
+
+private:
+    ServerProcess m_server;
+};
+
+void TstE2ePlayback::initTestCase()
+{
+    QVERIFY2(QFile::exists(qEnvironmentVariable("VELTRANO_TEST_MEDIA") + "/C27-COMM-L01"),
+             "the make-test-media fixture did not run");
+    QVERIFY2(m_server.start(serverArguments()), qPrintable(m_server.errorString()));
+}
+
+void TstE2ePlayback::mp4PlaysWithSubtitlesAndSeeks()
+{
+    Client client(m_server);
+    QVERIFY(client.signIn());
+    PlayerEngineController &controller = client.open(QStringLiteral("C27-COMM"), QStringLiteral("C27-COMM-L01"));
+    QVERIFY(client.waitUntilReady());
+
+    VideoEngine *engine = controller.engine();
+    QVERIFY(qAbs(engine->duration().count() - 20000) < 1000);
+    QCOMPARE(engine->videoSize(), QSize(640, 360));
+    QCOMPARE(controller.sourceStatusLabel(), QStringLiteral("已鉴权"));
+    QVERIFY(!controller.backupUrl().isEmpty());
+    QVERIFY2(controller.subtitleStatus().startsWith(QStringLiteral("字幕 ")), qPrintable(controller.subtitleStatus()));
+
+    QCoro::connect(controller.seekTo(12s), &controller, [] {});
+    QVERIFY(QTest::qWaitFor([&] { return !controller.seeking(); }, 10000));
+    QVERIFY(qAbs(engine->position().count() - 12000) < 1500);
+    QVERIFY(engine->isPlaying());
+
+    const QByteArray frame = QCoro::waitFor(engine->grabFrame(160, 90));
+    QCOMPARE(frame.size(), 160 * 90 * 4);
+    QVERIFY(std::any_of(frame.begin(), frame.end(), [](char byte) { return quint8(byte) > 40; }));
+}
+
+void TstE2ePlayback::hlsOnlyLessonPlays()
+{
+    Client client(m_server);
+    QVERIFY(client.signIn());
+    PlayerEngineController &controller = client.open(QStringLiteral("C27-COMM"), QStringLiteral("C27-COMM-L03"));
+    QVERIFY(client.waitUntilReady());
+    QCOMPARE(controller.sourceStatusLabel(), QStringLiteral("HLS"));
+    QVERIFY(controller.backupUrl().isEmpty());
+    QVERIFY(QTest::qWaitFor([&] { return controller.engine()->position() > 1s; }, 10000));
+}
+
+void TstE2ePlayback::failingMp4SwitchesToTheHlsBackup()
+{
+    Client client(m_server);
+    QVERIFY(client.signIn());
+    const Json fault = QCoro::waitFor(client.backend.call(
+        QStringLiteral("setMediaFault"),
+        Json{{"lessonId", "C27-COMM-L04"}, {"fault", "404"}, {"format", "mp4"}}));
+    QVERIFY(isTrue(fault, "success"));
+
+    PlayerEngineController &controller = client.open(QStringLiteral("C27-COMM"), QStringLiteral("C27-COMM-L04"));
+    QVERIFY(client.waitUntilReady());
+    QVERIFY(controller.onBackupSource());
+    QCOMPARE(controller.sourceStatusLabel(), QStringLiteral("安全备源"));
+}
+
+void TstE2ePlayback::ratesPlayOrFallBack()
+{
+    Client client(m_server);
+    QVERIFY(client.signIn());
+    PlayerEngineController &controller = client.open(QStringLiteral("C27-COMM"), QStringLiteral("C27-COMM-L02"));
+    QVERIFY(client.waitUntilReady());
+    for (double rate : {0.5, 0.75, 1.25, 2.0, 3.0}) {
+        client.messages.clear();
+        controller.chooseRate(rate);
+        // Either the engine plays at the rate, or it refused it and the student is told.
+        QVERIFY2(QTest::qWaitFor([&] {
+                     return qAbs(controller.engine()->playbackSpeed() - rate) < 0.01
+                         || client.messages.text() == PlayerEngineController::rateRefusedText;
+                 }, 3000),
+                 qPrintable(QString::number(rate)));
+    }
+}
+
+void TstE2ePlayback::queuedProgressReachesTheServerOnceItIsBack()
+{
+    Client client(m_server);
+    QVERIFY(client.signIn());
+    // Three plays of the lesson, as three study pages would have authorised them.
+    QList<std::string> playSessions;
+    for (int i = 0; i < 3; ++i) {
+        const Json authorised = QCoro::waitFor(client.backend.call(
+            QStringLiteral("authPlayback"), Json{{"phone", toStdString(phone)}, {"lessonId", "C27-COMM-L09"}}));
+        playSessions.append(authorised.value("playSessionId", ""));
+        QVERIFY(!playSessions.last().empty());
+    }
+
+    m_server.stop();
+    ProgressQueue &queue = client.queues.queueFor(phone);
+    const qint64 now = Clock::system().nowMs();
+    for (int i = 0; i < 3; ++i) {
+        // Another play session each, so that the three reports stay three records.
+        const Json answer = QCoro::waitFor(queue.submit(Json{
+            {"lessonId", "C27-COMM-L09"}, {"courseId", "C27-COMM"}, {"classId", ""},
+            {"positionMs", 60000 + i * 15000}, {"durationMs", 240000}, {"watchDeltaMs", 15000},
+            {"occurredAtMs", now - 60000 + i * 1000}, {"playSessionId", playSessions.at(i)},
+            {"deviceId", "DV00C0FFEE00C0FFEE"}, {"platform", "windows"}, {"appVersion", "1.1.15"},
+            {"flushNow", true}}));
+        QVERIFY(isTrue(answer, "queued"));
+    }
+    QTest::qWait(200); // the forced flushes the submits started meet a stopped server
+    QFile file(client.dataDir.filePath("learning/progress-" + phone + ".json"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(parseJson(file.readAll())->size(), 3u);
+    file.close();
+
+    QVERIFY2(m_server.start(serverArguments()), qPrintable(m_server.errorString()));
+    client.transport->connectTo(m_server.endpoint());
+    QList<qint64> delivered;
+    connect(&client.queues, &ProgressQueues::progressSynchronised, this, [&](const Json &record) {
+        delivered.append(record.value("positionMs", qint64(0)));
+    });
+    QCOMPARE(QCoro::waitFor(queue.flush(true)), QString());
+    QCOMPARE(delivered, (QList<qint64>{60000, 75000, 90000}));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(parseJson(file.readAll())->size(), 0u);
+
+    // The server keeps the newest position and counts the watched time once.
+    const Json courses = QCoro::waitFor(client.backend.call(QStringLiteral("listMyCourses")));
+    const QByteArray text = dumpJson(courses);
+    QVERIFY2(text.contains("C27-COMM-L09"), text.left(400).constData());
+    QVERIFY(text.contains("90000"));
+}
+
+QTEST_MAIN(TstE2ePlayback)
+#include "tst_e2e_playback.moc"
