@@ -30,6 +30,7 @@ ApplicationWindow {
             SessionGateView {
                 gate: window.services.sessionGate
                 account: window.services.account
+                services: window.services
             }
         }
     }

@@ -1,0 +1,345 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+
+// The lesson player: the video stage with watermark and subtitles, a top bar to go back and
+// a bottom bar with the playback controls. Opens the course's playback when created and
+// hands it back when destroyed; every decision stays in the PlayerEngineController.
+Page {
+    id: page
+    objectName: "lessonPlayerPage"
+
+    // The AppServices.
+    required property QtObject services
+    required property string courseId
+    // The PlayerEngineController; null when the course cannot be played.
+    property QtObject controller: null
+
+    // The page is done and its host should take it away.
+    signal closed()
+
+    function goBack() {
+        if (controller)
+            controller.requestLeave()
+        else
+            closed()
+    }
+
+    Component.onCompleted: controller = services.studyPages.open(courseId)
+    Component.onDestruction: {
+        if (controller)
+            services.studyPages.close(controller)
+    }
+
+    Connections {
+        target: page.controller
+        function onCloseRequested() { page.closed() }
+    }
+
+    focus: true
+    font.family: Theme.fontFamily
+    Material.theme: Material.Dark
+    Material.accent: Theme.gold
+    background: Rectangle { color: "#0B0A08" }
+
+    Shortcut {
+        enabled: page.visible && page.controller !== null
+        sequence: "Space"
+        onActivated: page.controller.requestTogglePlay()
+    }
+    Shortcut {
+        enabled: page.visible && page.controller !== null
+        sequence: "Left"
+        onActivated: page.controller.requestSeekBy(-15)
+    }
+    Shortcut {
+        enabled: page.visible && page.controller !== null
+        sequence: "Right"
+        onActivated: page.controller.requestSeekBy(15)
+    }
+    Shortcut {
+        enabled: page.visible
+        sequence: "Escape"
+        onActivated: page.goBack()
+    }
+
+    // A text button for the dark bars.
+    component BarButton: Button {
+        id: barButton
+        implicitWidth: Math.max(44, implicitContentWidth + leftPadding + rightPadding)
+        implicitHeight: 40
+        topInset: 0
+        bottomInset: 0
+        leftInset: 0
+        rightInset: 0
+        leftPadding: 14
+        rightPadding: 14
+        font.pixelSize: 14
+        font.weight: Font.DemiBold
+        focusPolicy: Qt.TabFocus
+        Accessible.name: text
+        contentItem: Label {
+            text: barButton.text
+            font: barButton.font
+            color: barButton.enabled ? "white" : Qt.rgba(1, 1, 1, 0.38)
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+        background: Rectangle {
+            radius: 8
+            color: barButton.down ? Qt.rgba(1, 1, 1, 0.22)
+                                  : (barButton.hovered ? Qt.rgba(1, 1, 1, 0.12) : "transparent")
+            border.width: barButton.visualFocus ? 2 : 0
+            border.color: Theme.gold
+        }
+    }
+
+    header: Rectangle {
+        objectName: "playerTopBar"
+        implicitHeight: 56
+        color: "#16130F"
+
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 12
+            anchors.rightMargin: 16
+            spacing: 12
+
+            BarButton {
+                objectName: "playerBackButton"
+                text: "返回"
+                onClicked: page.goBack()
+            }
+            Label {
+                objectName: "playerLessonTitle"
+                Layout.fillWidth: true
+                text: page.controller ? page.controller.lessonTitle : ""
+                color: "white"
+                font.pixelSize: 17
+                font.bold: true
+                elide: Text.ElideRight
+                verticalAlignment: Text.AlignVCenter
+            }
+            Rectangle {
+                objectName: "playerSourceStatus"
+                visible: statusText.text.length > 0
+                implicitWidth: statusText.implicitWidth + 20
+                implicitHeight: 26
+                radius: height / 2
+                color: Qt.rgba(0xB8 / 255, 0x91 / 255, 0x49 / 255, 0.22)
+                border.width: 1
+                border.color: Theme.gold
+                Label {
+                    id: statusText
+                    objectName: "playerSourceStatusText"
+                    anchors.centerIn: parent
+                    text: page.controller ? page.controller.sourceStatusLabel : ""
+                    color: "#E9D3A6"
+                    font.pixelSize: 12
+                }
+            }
+        }
+    }
+
+    // The stage: the picture letterboxed in black, with the layers that sit over it.
+    Rectangle {
+        id: stage
+        objectName: "playerStage"
+        anchors.fill: parent
+        color: "black"
+        clip: true
+
+        VideoSurface {
+            objectName: "playerVideo"
+            anchors.fill: parent
+            engine: page.controller ? page.controller.engine : null
+        }
+
+        WatermarkOverlay {
+            policy: page.services.policyHolder ? page.services.policyHolder.policy : undefined
+            textSource: page.services.watermarkText
+            badgeAllowed: true
+            badgeBottomInset: 18
+        }
+
+        Label {
+            objectName: "playerCue"
+            visible: text.length > 0
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 28
+            width: Math.min(implicitWidth, parent.width - 48)
+            leftPadding: 12
+            rightPadding: 12
+            topPadding: 4
+            bottomPadding: 4
+            text: page.controller ? page.controller.cueText : ""
+            color: "white"
+            font.pixelSize: 20
+            style: Text.Outline
+            styleColor: "black"
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            background: Rectangle {
+                radius: 6
+                color: Qt.rgba(0, 0, 0, 0.55)
+            }
+        }
+
+        BusyIndicator {
+            objectName: "playerBusy"
+            anchors.centerIn: parent
+            running: page.controller !== null
+                     && (page.controller.authorizing
+                         || (!page.controller.ready && page.controller.errorText === ""))
+            visible: running
+        }
+
+        Rectangle {
+            objectName: "playerErrorPanel"
+            visible: errorLabel.text.length > 0
+            anchors.centerIn: parent
+            width: Math.min(520, parent.width - 48)
+            height: errorColumn.implicitHeight + 48
+            radius: 16
+            color: Theme.card
+            Material.theme: Material.Light
+
+            ColumnLayout {
+                id: errorColumn
+                anchors.fill: parent
+                anchors.margins: 24
+                spacing: 18
+
+                Label {
+                    id: errorLabel
+                    objectName: "playerErrorText"
+                    Layout.fillWidth: true
+                    text: page.controller ? page.controller.errorText : "该课程暂时无法播放，请返回后重试。"
+                    color: Theme.ink
+                    font.pixelSize: 15
+                    wrapMode: Text.Wrap
+                    lineHeight: 1.25
+                }
+                Flow {
+                    Layout.fillWidth: true
+                    spacing: 10
+                    PillButton {
+                        objectName: "playerRetryButton"
+                        visible: page.controller !== null
+                        text: "重试"
+                        onClicked: page.controller.retry()
+                    }
+                    PillButton {
+                        objectName: "playerDiagnosticsButton"
+                        visible: page.controller !== null
+                        filled: false
+                        text: "复制诊断"
+                        onClicked: page.controller.requestCopyDiagnostics()
+                    }
+                    PillButton {
+                        objectName: "playerUpdateButton"
+                        visible: page.controller !== null && page.controller.updateDownloadUrl !== ""
+                        filled: false
+                        text: "下载新版本"
+                        onClicked: page.controller.requestOpenUpdateDownload()
+                    }
+                    PillButton {
+                        objectName: "playerErrorBackButton"
+                        visible: page.controller === null
+                        text: "返回"
+                        onClicked: page.closed()
+                    }
+                }
+            }
+        }
+    }
+
+    footer: Rectangle {
+        objectName: "playerBottomBar"
+        implicitHeight: 60
+        color: "#16130F"
+
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 12
+            anchors.rightMargin: 12
+            spacing: 6
+            enabled: page.controller !== null
+
+            BarButton {
+                objectName: "playerPlayButton"
+                text: page.controller && page.controller.playing ? "暂停" : "播放"
+                onClicked: page.controller.requestTogglePlay()
+            }
+            BarButton {
+                objectName: "playerBackwardButton"
+                text: "-15s"
+                Accessible.name: "后退15秒"
+                onClicked: page.controller.requestSeekBy(-15)
+            }
+            BarButton {
+                objectName: "playerForwardButton"
+                text: "+15s"
+                Accessible.name: "前进15秒"
+                onClicked: page.controller.requestSeekBy(15)
+            }
+            Slider {
+                objectName: "playerSlider"
+                Layout.fillWidth: true
+                from: 0
+                to: 1
+                enabled: page.controller !== null && page.controller.hasDuration
+                focusPolicy: Qt.NoFocus
+                value: page.controller ? page.controller.progressFraction : 0
+                Accessible.name: "播放进度"
+                onPressedChanged: {
+                    if (pressed)
+                        page.controller.beginDrag()
+                    else
+                        page.controller.endDrag(value)
+                }
+                onMoved: page.controller.updateDrag(value)
+            }
+            Label {
+                objectName: "playerTimeText"
+                text: page.controller ? page.controller.positionText + " / " + page.controller.durationText : ""
+                color: Qt.rgba(1, 1, 1, 0.86)
+                font.pixelSize: 13
+            }
+            BarButton {
+                id: speedButton
+                objectName: "playerSpeedButton"
+                text: page.controller ? page.controller.rateLabel : "1.0x"
+                Accessible.name: "倍速 " + text
+                onClicked: speedMenu.open()
+
+                Menu {
+                    id: speedMenu
+                    objectName: "playerSpeedMenu"
+                    y: -implicitHeight - 6
+                    Repeater {
+                        model: [{ rate: 0.5, label: "0.5x" }, { rate: 0.75, label: "0.75x" },
+                                { rate: 1.0, label: "1.0x" }, { rate: 1.25, label: "1.25x" },
+                                { rate: 1.5, label: "1.5x" }, { rate: 2.0, label: "2.0x" },
+                                { rate: 2.5, label: "2.5x" }, { rate: 3.0, label: "3.0x" }]
+                        MenuItem {
+                            objectName: "playerRate_" + modelData.label
+                            text: modelData.label
+                            font.bold: page.controller !== null && page.controller.rateLabel === modelData.label
+                            Accessible.name: "倍速 " + modelData.label
+                            onTriggered: page.controller.chooseRate(modelData.rate)
+                        }
+                    }
+                }
+            }
+            BarButton {
+                objectName: "playerSubtitleButton"
+                visible: page.controller !== null && page.controller.subtitleStatus !== ""
+                text: page.controller !== null && page.controller.subtitlesOn ? "字幕 开" : "字幕 关"
+                onClicked: page.controller.subtitlesOn = !page.controller.subtitlesOn
+            }
+        }
+    }
+}

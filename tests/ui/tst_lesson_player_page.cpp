@@ -1,0 +1,293 @@
+#include "backend/account_summary.h"
+#include "backend/backend_client.h"
+#include "catalogue/catalogue_store.h"
+#include "catalogue/class_learning_holder.h"
+#include "catalogue/policy_holder.h"
+#include "catalogue/watermark_text_source.h"
+#include "core/message_bar.h"
+#include "host/device_channel.h"
+#include "progress/progress_queues.h"
+#include "screens/app_services.h"
+#include "screens/study_pages.h"
+#include "security/security_guard.h"
+#include "support/fake_clipboard.h"
+#include "support/fake_device_host.h"
+#include "support/fake_transport.h"
+#include "support/fake_video_engine.h"
+#include "support/virtual_clock.h"
+#include "ui/component_host.h"
+#include "ui/window_probe.h"
+
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(Veltrano_UiPlugin)
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Answers from the script after a wait in virtual time, so that callers really suspend.
+class VirtualTransport final : public BackendTransport
+{
+public:
+    VirtualTransport(VirtualClock &clock, FakeTransport &script) : m_clock(clock), m_script(script) {}
+
+    QCoro::Task<Json> exchange(Json envelope) override
+    {
+        co_await m_clock.sleep(std::chrono::milliseconds(100));
+        co_return co_await m_script.exchange(std::move(envelope));
+    }
+
+private:
+    VirtualClock &m_clock;
+    FakeTransport &m_script;
+};
+
+Json authAnswer(const QString &lessonId)
+{
+    const std::string id = toStdString(lessonId);
+    return {{"success", true},
+            {"requestId", "rq-" + id},
+            {"source", {{"mp4Url", "https://media.test/" + id + "/lesson.mp4"}, {"hlsUrl", ""}}},
+            {"playSessionId", "ps-1"}};
+}
+
+// One course of two lessons, the first one completed.
+Json catalogueAnswer()
+{
+    Json first = {{"id", "L1"},
+                  {"title", "第1讲 极限与连续"},
+                  {"asset", {{"subtitleUrl", "https://media.test/L1/zh.vtt"}}},
+                  {"progress", {{"completed", true}, {"positionMs", 0}, {"durationMs", 300000}}}};
+    Json second = {{"id", "L2"}, {"title", "第2讲 导数"}};
+    Json course = {{"id", "C1"}, {"title", "高等数学（上）"}, {"classId", "K1"},
+                   {"lessons", Json::array({first, second})}};
+    return {{"success", true}, {"courses", Json::array({course})}};
+}
+
+// The services a signed-in page binds to, with playback around fakes and time in a virtual
+// clock.
+struct Study
+{
+    Study()
+        : transport(new VirtualTransport(clock, script))
+        , backend(std::unique_ptr<BackendTransport>(transport))
+        , device(&host)
+    {
+        backend.setSessionToken(QStringLiteral("token"));
+        backend.setAccountPhone(QStringLiteral("13800000001"));
+        account.publish({QStringLiteral("林同学"), QStringLiteral("13800000001"),
+                         QStringLiteral("138****0001"), QStringLiteral("DV00000000000000AA")});
+        script.respond(QStringLiteral("authPlayback"),
+                       [](const Json &envelope) { return authAnswer(textOf(envelope, "lessonId")); });
+        catalogue.applyCatalogue(catalogueAnswer());
+        pages.setEngineFactory([this](const QUrl &url) {
+            return std::unique_ptr<VideoEngine>(
+                std::make_unique<FakeVideoEngine>(url, FakeVideoEngine::Script{}, clock));
+        });
+        services.account = &account;
+        services.catalogue = &catalogue;
+        services.policyHolder = &policy;
+        services.watermarkText = &watermarkText;
+        services.classLearning = &classLearning;
+        services.securityGuard = &guard;
+        services.messageBar = &messages;
+        services.studyPages = &pages;
+    }
+
+    int authCalls() const { return script.sendCount(QStringLiteral("authPlayback")); }
+
+    VirtualClock clock;
+    FakeTransport script;
+    VirtualTransport *transport;
+    BackendClient backend;
+    AccountSummary account;
+    FakeDeviceHost host;
+    DeviceChannel device;
+    MessageBar messages;
+    FakeClipboard clipboard;
+    ProgressQueues queues{backend, device, clock};
+    CatalogueStore catalogue{backend, messages};
+    ClassLearningHolder classLearning{backend};
+    SecurityGuard guard{backend, account};
+    PolicyHolder policy;
+    WatermarkTextSource watermarkText{account, clock};
+    StudyPages pages{{clock, backend, account, device, messages, clipboard, queues, catalogue,
+                      classLearning, guard,
+                      [](QString) -> QCoro::Task<QList<SubtitleCue>> {
+                          co_return QList<SubtitleCue>{{0s, 10min, QStringLiteral("函数极限的定义")}};
+                      }}};
+    AppServices services;
+};
+
+// The signed-in page with a stand-in session gate that is always signed in.
+const QByteArray signedInSource = R"QML(
+import QtQuick
+import QtQuick.Controls
+import Veltrano.Ui
+Item {
+    id: host
+    required property QtObject services
+    QtObject {
+        id: signedInGate
+        property bool signedIn: true
+        property bool signingOut: false
+        property var signInController: null
+        function start() {}
+        function stop() {}
+        function requestSignOut() {}
+    }
+    SessionGateView {
+        anchors.fill: parent
+        gate: signedInGate
+        account: host.services.account
+        services: host.services
+    }
+}
+)QML";
+
+const QByteArray playerSource = R"QML(
+import QtQuick
+import Veltrano.Ui
+LessonPlayerPage {
+    courseId: "C1"
+}
+)QML";
+
+QString shownText(const QQuickItem *item)
+{
+    return item ? item->property("text").toString() : QStringLiteral("<missing>");
+}
+
+QObject *controllerOf(const QQuickItem *page)
+{
+    return page ? page->property("controller").value<QObject *>() : nullptr;
+}
+
+} // namespace
+
+class LessonPlayerPageTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void courseListOpensThePlayerAndBackReturns()
+    {
+        Study study;
+        ComponentHost ui;
+        QVERIFY(ui.load(signedInSource, {{"services", QVariant::fromValue(&study.services)}}, {1000, 640}));
+
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY((row = ui.find("courseRow_C1")));
+        QCOMPARE(shownText(ui.find("courseTitle")), QStringLiteral("高等数学（上）"));
+        QCOMPARE(shownText(ui.find("courseProgress")), QStringLiteral("50%"));
+        QVERIFY(ui.find("signOutButton")->isVisible());
+
+        WindowProbe::click(&ui.window, ui.find("startStudyButton_C1"));
+        QQuickItem *page = nullptr;
+        QTRY_VERIFY((page = ui.find("lessonPlayerPage")));
+        QPointer<QObject> controller = controllerOf(page);
+        QVERIFY(controller);
+        QVERIFY(study.clock.runUntil([&] { return controller->property("ready").toBool(); }, 30s));
+        study.clock.runFor(2s);
+
+        QCOMPARE(shownText(ui.find("playerLessonTitle")), QStringLiteral("第1讲 极限与连续"));
+        QCOMPARE(shownText(ui.find("playerSourceStatusText")), QStringLiteral("已鉴权"));
+        QCOMPARE(shownText(ui.find("playerPlayButton")), QStringLiteral("暂停"));
+        QVERIFY(shownText(ui.find("playerTimeText")).endsWith(QStringLiteral(" / 05:00")));
+        QVERIFY(shownText(ui.find("playerTimeText")) != QStringLiteral("00:00 / 05:00"));
+        QVERIFY(ui.find("playerSlider")->isEnabled());
+        QCOMPARE(shownText(ui.find("playerCue")), QStringLiteral("函数极限的定义"));
+        QVERIFY(ui.find("playerSubtitleButton")->isVisible());
+        QVERIFY(!ui.find("playerErrorPanel")->isVisible());
+        QVERIFY(!ui.find("playerBusy")->isVisible());
+        QTRY_VERIFY(!ui.find("signedInPage") || !ui.find("signedInPage")->isVisible());
+        ui.screenshot("player");
+
+        // Space pauses; the subtitle toggle hides the cue.
+        QTest::keyClick(&ui.window, Qt::Key_Space);
+        QVERIFY(study.clock.runUntil([&] { return !controller->property("playing").toBool(); }, 5s));
+        QCOMPARE(shownText(ui.find("playerPlayButton")), QStringLiteral("播放"));
+        WindowProbe::click(&ui.window, ui.find("playerSubtitleButton"));
+        QVERIFY(!controller->property("subtitlesOn").toBool());
+        QVERIFY(!ui.find("playerCue")->isVisible());
+
+        // Escape leaves: the page closes, the playback is handed back, the list shows again.
+        QTest::keyClick(&ui.window, Qt::Key_Escape);
+        QVERIFY(study.clock.runUntil([&] { return controller.isNull(); }, 30s));
+        QTRY_VERIFY(!ui.find("lessonPlayerPage"));
+        QTRY_VERIFY(ui.find("startStudyButton_C1") && ui.find("startStudyButton_C1")->isVisible());
+    }
+
+    void refusalShowsTheErrorPanel_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("errorStart");
+        QTest::addColumn<bool>("offersDownload");
+        QTest::newRow("refused") << QByteArray(R"({"success":false,"msg":"当前账号暂无该课节的播放权限"})")
+                                 << QStringLiteral("当前账号暂无该课节的播放权限") << false;
+        QTest::newRow("update required")
+            << QByteArray(R"({"success":false,"code":"APP_UPDATE_REQUIRED","msg":"请升级到最新版本",)"
+                          R"("downloadUrl":"https://dl.test/app"})")
+            << QStringLiteral("请升级到最新版本") << true;
+    }
+
+    void refusalShowsTheErrorPanel()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, errorStart);
+        QFETCH(bool, offersDownload);
+
+        Study study;
+        const Json refusal = *parseJson(answer);
+        study.script.respond(QStringLiteral("authPlayback"), [=](const Json &) { return refusal; });
+        ComponentHost ui;
+        QQuickItem *page = ui.load(playerSource, {{"services", QVariant::fromValue(&study.services)}}, {960, 600});
+        QVERIFY(page);
+        QObject *controller = controllerOf(page);
+        QVERIFY(controller);
+        QVERIFY(ui.find("playerBusy")->isVisible());
+        QVERIFY(study.clock.runUntil([&] { return !controller->property("errorText").toString().isEmpty(); }, 30s));
+
+        QTRY_VERIFY(ui.find("playerErrorPanel")->isVisible());
+        QVERIFY(shownText(ui.find("playerErrorText")).startsWith(errorStart));
+        QVERIFY(!ui.find("playerBusy")->isVisible());
+        QVERIFY(ui.find("playerRetryButton")->isVisible());
+        QVERIFY(ui.find("playerDiagnosticsButton")->isVisible());
+        QCOMPARE(ui.find("playerUpdateButton")->isVisible(), offersDownload);
+        if (offersDownload)
+            ui.screenshot("player-error");
+
+        // Retry authorises again and, answered this time, plays.
+        const int calls = study.authCalls();
+        study.script.respond(QStringLiteral("authPlayback"),
+                             [](const Json &envelope) { return authAnswer(textOf(envelope, "lessonId")); });
+        WindowProbe::click(&ui.window, ui.find("playerRetryButton"));
+        QVERIFY(study.clock.runUntil([&] { return controller->property("ready").toBool(); }, 30s));
+        QCOMPARE(study.authCalls(), calls + 1);
+        QTRY_VERIFY(!ui.find("playerErrorPanel")->isVisible());
+    }
+
+    void unknownCourseOffersOnlyBack()
+    {
+        Study study;
+        ComponentHost ui;
+        QQuickItem *page = ui.load(R"QML(
+import QtQuick
+import Veltrano.Ui
+LessonPlayerPage { courseId: "missing" }
+)QML", {{"services", QVariant::fromValue(&study.services)}}, {960, 600});
+        QVERIFY(page);
+        QVERIFY(!controllerOf(page));
+        QVERIFY(ui.find("playerErrorPanel")->isVisible());
+        QVERIFY(!ui.find("playerRetryButton")->isVisible());
+        QVERIFY(!ui.find("playerBusy")->isVisible());
+        QSignalSpy closed(page, SIGNAL(closed()));
+        WindowProbe::click(&ui.window, ui.find("playerErrorBackButton"));
+        QCOMPARE(closed.size(), 1);
+    }
+};
+
+QTEST_MAIN(LessonPlayerPageTest)
+#include "tst_lesson_player_page.moc"
