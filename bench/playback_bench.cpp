@@ -95,14 +95,15 @@ int main(int argc, char *argv[])
     backend.setAccountPhone(QStringLiteral("13800000001"));
     CourseRecord course;
     const auto courses = login.find("courses");
-    if (courses != login.end() && courses->is_array()) {
-        for (auto it = courses->begin(); it != courses->end(); ++it) {
-            if (it->is_object() && textOf(*it, "courseId") == courseId)
-                course = CourseRecord::fromJson(*it);
+    if (courses != login.end()) {
+        for (const CourseRecord &candidate : parseCourses(*courses)) {
+            if (candidate.courseId == courseId)
+                course = candidate;
         }
     }
     if (course.courseId.isEmpty()) {
-        std::fprintf(stderr, "bench_playback: sign-in or course failed\n");
+        std::fprintf(stderr, "bench_playback: sign-in or course failed: %s\n",
+                     qPrintable(textOf(login, "code")));
         return 1;
     }
 

@@ -52,8 +52,8 @@ public:
         // The student is leaving the study page.
         virtual bool isLeaving() const = 0;
     };
-    // Stores one wire record in the queue of the phone and gives the queue's answer; throws
-    // when the record cannot be stored.
+    // Stores one wire record in the queue of the phone and gives the queue's answer; an
+    // answer with neither success nor queued true (or a throw) means it was not stored.
     using Submit = std::function<QCoro::Task<Json>(const QString &phone, const Json &wireRecord)>;
     struct Dependencies
     {
