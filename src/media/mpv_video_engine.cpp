@@ -94,12 +94,19 @@ QByteArray rgbaBytes(const QImage &picture, int width, int height)
 MpvVideoEngine::MpvVideoEngine(const QUrl &source, const MpvStartOptions &options, QObject *parent)
     : VideoFrameSource(parent)
     , m_source(source)
+    , m_options(options)
     , m_nextReplyId(firstRequestId)
+{
+}
+
+// The core is made when the source is opened: an instance that is replaced before it plays
+// (the one a page holds until its lesson is authorised) costs nothing.
+void MpvVideoEngine::createCore()
 {
     m_mpv = mpv_create();
     if (!m_mpv)
         return;
-    configure(options);
+    configure(m_options);
     mpv_request_log_messages(m_mpv, "warn");
     if (mpv_initialize(m_mpv) < 0) {
         mpv_terminate_destroy(m_mpv);
@@ -155,6 +162,8 @@ void MpvVideoEngine::observeProperties()
 
 QCoro::Task<> MpvVideoEngine::initialize()
 {
+    if (!m_mpv && !m_disposed)
+        createCore();
     if (!m_mpv)
         throw VideoEngineError("the video engine is not available");
     if (!m_load && !startLoading())
@@ -242,6 +251,7 @@ void MpvVideoEngine::pause()
 
 void MpvVideoEngine::dispose()
 {
+    m_disposed = true;
     if (!m_mpv)
         return;
     release();

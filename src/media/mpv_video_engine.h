@@ -60,6 +60,7 @@ private:
     // How loading ended: nothing when the source is ready, else the failure text.
     using LoadOutcome = std::optional<QString>;
 
+    void createCore();
     void configure(const MpvStartOptions &options);
     bool startLoading();
     void observeProperties();
@@ -82,6 +83,8 @@ private:
     void renderFrame();
 
     QUrl m_source;
+    MpvStartOptions m_options;
+    bool m_disposed = false;
     mpv_handle *m_mpv = nullptr;
     mpv_render_context *m_render = nullptr;
     std::atomic_bool m_drainPosted{false};

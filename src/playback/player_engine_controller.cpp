@@ -16,6 +16,7 @@
 #include "playback/subtitle_parser.h"
 #include "security/security_guard.h"
 
+#include <QCoro/QCoroSignal>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <algorithm>
@@ -30,6 +31,12 @@ namespace {
 constexpr qint64 settleNearMs = 1800;
 constexpr qint64 settleMovingMs = 5000;
 constexpr qint64 settleMovedMs = 20;
+
+QCoro::Task<> changeOf(QPointer<VideoEngine> instance)
+{
+    if (instance)
+        co_await qCoro(instance.data(), &VideoEngine::changed);
+}
 
 // Keeping the screen on is a convenience; a host that cannot do it changes nothing.
 QCoro::Task<> keepScreenOn(DeviceChannel &device, bool enabled)
@@ -510,10 +517,21 @@ QCoro::Task<bool> PlayerEngineController::waitUntilSettled(QPointer<VideoEngine>
         if ((miss <= settleNearMs && !instance->isBuffering())
             || (position > previous + settleMovedMs && miss <= settleMovingMs))
             co_return true;
-        co_await m_deps.clock.sleep(settlePoll);
+        co_await nextChangeOf(instance, settlePoll);
         previous = position;
     }
     co_return false;
+}
+
+// The settle checks run on every change the engine reports, and at the latest after `limit`:
+// a seek that lands quickly is noticed at once instead of at the next poll.
+QCoro::Task<> PlayerEngineController::nextChangeOf(QPointer<VideoEngine> instance,
+                                                   milliseconds limit)
+{
+    try {
+        co_await withTimeLimit(changeOf(instance), m_deps.clock, limit, QStringLiteral("settle poll"));
+    } catch (const TimeLimitExceeded &) {
+    }
 }
 
 QCoro::Task<> PlayerEngineController::applyRate(QPointer<VideoEngine> instance)

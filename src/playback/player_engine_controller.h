@@ -203,6 +203,7 @@ private:
     QCoro::Task<> releaseEngine(QPointer<VideoEngine> instance);
     QCoro::Task<bool> waitUntilSettled(QPointer<VideoEngine> instance, qint64 targetMs,
                                        std::function<bool()> stillWanted);
+    QCoro::Task<> nextChangeOf(QPointer<VideoEngine> instance, std::chrono::milliseconds limit);
     QCoro::Task<> applyRate(QPointer<VideoEngine> instance);
     void applyVolume(VideoEngine *instance);
     QCoro::Task<> runSeekLoop();
