@@ -155,9 +155,26 @@ LessonPlayerPage {
 }
 )QML";
 
+const QByteArray unknownCourseSource = R"QML(
+import QtQuick
+import Veltrano.Ui
+LessonPlayerPage {
+    courseId: "missing"
+}
+)QML";
+
 QString shownText(const QQuickItem *item)
 {
     return item ? item->property("text").toString() : QStringLiteral("<missing>");
+}
+
+// Waits until the window has drawn its current state, so that layouts changed by the last
+// property change have placed their items where a click lands.
+bool waitForFrame(QQuickWindow &window)
+{
+    QSignalSpy swapped(&window, &QQuickWindow::frameSwapped);
+    window.update();
+    return swapped.wait(2000);
 }
 
 QObject *controllerOf(const QQuickItem *page)
@@ -183,7 +200,9 @@ private slots:
         QCOMPARE(shownText(ui.find("courseTitle")), QStringLiteral("高等数学（上）"));
         QCOMPARE(shownText(ui.find("courseProgress")), QStringLiteral("50%"));
         QVERIFY(ui.find("signOutButton")->isVisible());
+        ui.screenshot("course-list");
 
+        QVERIFY(waitForFrame(ui.window));
         WindowProbe::click(&ui.window, ui.find("startStudyButton_C1"));
         QQuickItem *page = nullptr;
         QTRY_VERIFY((page = ui.find("lessonPlayerPage")));
@@ -205,42 +224,62 @@ private slots:
         QTRY_VERIFY(!ui.find("signedInPage") || !ui.find("signedInPage")->isVisible());
         ui.screenshot("player");
 
+        // The speed menu applies the chosen rate; Right skips forward.
+        QVERIFY(waitForFrame(ui.window));
+        WindowProbe::click(&ui.window, ui.find("playerSpeedButton"));
+        QQuickItem *rate = nullptr;
+        QTRY_VERIFY((rate = ui.find("playerRate_1.5x")) && rate->isVisible());
+        QVERIFY(waitForFrame(ui.window));
+        WindowProbe::click(&ui.window, rate);
+        QVERIFY(study.clock.runUntil([&] { return shownText(ui.find("playerSpeedButton")) == "1.5x"; }, 5s));
+        auto *engine = qobject_cast<FakeVideoEngine *>(controller->property("engine").value<QObject *>());
+        QVERIFY(engine);
+        QCOMPARE(engine->playbackSpeed(), 1.5);
+        QTRY_VERIFY(!rate->isVisible());
+        const qsizetype seeks = engine->seeks().size();
+        QTest::keyClick(&ui.window, Qt::Key_Right);
+        QVERIFY(study.clock.runUntil([&] { return engine->seeks().size() > seeks; }, 5s));
+        QVERIFY(engine->seeks().last() >= 15000);
+
         // Space pauses; the subtitle toggle hides the cue.
         QTest::keyClick(&ui.window, Qt::Key_Space);
         QVERIFY(study.clock.runUntil([&] { return !controller->property("playing").toBool(); }, 5s));
         QCOMPARE(shownText(ui.find("playerPlayButton")), QStringLiteral("播放"));
+        QVERIFY(waitForFrame(ui.window));
         WindowProbe::click(&ui.window, ui.find("playerSubtitleButton"));
         QVERIFY(!controller->property("subtitlesOn").toBool());
         QVERIFY(!ui.find("playerCue")->isVisible());
 
         // Escape leaves: the page closes, the playback is handed back, the list shows again.
+        QSignalSpy leaving(controller, SIGNAL(closeRequested()));
         QTest::keyClick(&ui.window, Qt::Key_Escape);
-        QVERIFY(study.clock.runUntil([&] { return controller.isNull(); }, 30s));
-        QTRY_VERIFY(!ui.find("lessonPlayerPage"));
+        QVERIFY(study.clock.runUntil([&] { return leaving.size() == 1; }, 30s));
+        QTRY_VERIFY(controller.isNull());
+        QVERIFY(!ui.find("lessonPlayerPage"));
         QTRY_VERIFY(ui.find("startStudyButton_C1") && ui.find("startStudyButton_C1")->isVisible());
     }
 
     void refusalShowsTheErrorPanel_data()
     {
-        QTest::addColumn<QByteArray>("answer");
-        QTest::addColumn<QString>("errorStart");
-        QTest::addColumn<bool>("offersDownload");
-        QTest::newRow("refused") << QByteArray(R"({"success":false,"msg":"当前账号暂无该课节的播放权限"})")
-                                 << QStringLiteral("当前账号暂无该课节的播放权限") << false;
-        QTest::newRow("update required")
-            << QByteArray(R"({"success":false,"code":"APP_UPDATE_REQUIRED","msg":"请升级到最新版本",)"
-                          R"("downloadUrl":"https://dl.test/app"})")
-            << QStringLiteral("请升级到最新版本") << true;
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("downloadUrl");
+        QTest::newRow("refused") << QStringLiteral("当前账号暂无该课节的播放权限") << QString();
+        QTest::newRow("update required") << QStringLiteral("请升级到最新版本")
+                                         << QStringLiteral("https://dl.test/app");
     }
 
     void refusalShowsTheErrorPanel()
     {
-        QFETCH(QByteArray, answer);
-        QFETCH(QString, errorStart);
-        QFETCH(bool, offersDownload);
+        QFETCH(QString, message);
+        QFETCH(QString, downloadUrl);
+        const bool offersDownload = !downloadUrl.isEmpty();
 
         Study study;
-        const Json refusal = *parseJson(answer);
+        Json refusal = {{"success", false}, {"msg", toStdString(message)}};
+        if (offersDownload) {
+            refusal["code"] = "APP_UPDATE_REQUIRED";
+            refusal["downloadUrl"] = toStdString(downloadUrl);
+        }
         study.script.respond(QStringLiteral("authPlayback"), [=](const Json &) { return refusal; });
         ComponentHost ui;
         QQuickItem *page = ui.load(playerSource, {{"services", QVariant::fromValue(&study.services)}}, {960, 600});
@@ -251,7 +290,7 @@ private slots:
         QVERIFY(study.clock.runUntil([&] { return !controller->property("errorText").toString().isEmpty(); }, 30s));
 
         QTRY_VERIFY(ui.find("playerErrorPanel")->isVisible());
-        QVERIFY(shownText(ui.find("playerErrorText")).startsWith(errorStart));
+        QVERIFY(shownText(ui.find("playerErrorText")).startsWith(message));
         QVERIFY(!ui.find("playerBusy")->isVisible());
         QVERIFY(ui.find("playerRetryButton")->isVisible());
         QVERIFY(ui.find("playerDiagnosticsButton")->isVisible());
@@ -263,6 +302,7 @@ private slots:
         const int calls = study.authCalls();
         study.script.respond(QStringLiteral("authPlayback"),
                              [](const Json &envelope) { return authAnswer(textOf(envelope, "lessonId")); });
+        QVERIFY(waitForFrame(ui.window));
         WindowProbe::click(&ui.window, ui.find("playerRetryButton"));
         QVERIFY(study.clock.runUntil([&] { return controller->property("ready").toBool(); }, 30s));
         QCOMPARE(study.authCalls(), calls + 1);
@@ -273,17 +313,15 @@ private slots:
     {
         Study study;
         ComponentHost ui;
-        QQuickItem *page = ui.load(R"QML(
-import QtQuick
-import Veltrano.Ui
-LessonPlayerPage { courseId: "missing" }
-)QML", {{"services", QVariant::fromValue(&study.services)}}, {960, 600});
+        QQuickItem *page = ui.load(unknownCourseSource, {{"services", QVariant::fromValue(&study.services)}},
+                                   {960, 600});
         QVERIFY(page);
         QVERIFY(!controllerOf(page));
         QVERIFY(ui.find("playerErrorPanel")->isVisible());
         QVERIFY(!ui.find("playerRetryButton")->isVisible());
         QVERIFY(!ui.find("playerBusy")->isVisible());
         QSignalSpy closed(page, SIGNAL(closed()));
+        QVERIFY(waitForFrame(ui.window));
         WindowProbe::click(&ui.window, ui.find("playerErrorBackButton"));
         QCOMPARE(closed.size(), 1);
     }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Veltrano.Ui
 
 // The lesson player: the video stage with watermark and subtitles, a top bar to go back and
 // a bottom bar with the playback controls. Opens the course's playback when created and
@@ -292,7 +293,7 @@ Page {
                 to: 1
                 enabled: page.controller !== null && page.controller.hasDuration
                 focusPolicy: Qt.NoFocus
-                value: page.controller ? page.controller.progressFraction : 0
+                value: page.controller && page.controller.hasDuration ? page.controller.progressFraction : 0
                 Accessible.name: "播放进度"
                 onPressedChanged: {
                     if (pressed)
@@ -304,7 +305,8 @@ Page {
             }
             Label {
                 objectName: "playerTimeText"
-                text: page.controller ? page.controller.positionText + " / " + page.controller.durationText : ""
+                text: page.controller ? page.controller.positionText + " / " + (page.controller.durationText || "--:--")
+                                      : ""
                 color: Qt.rgba(1, 1, 1, 0.86)
                 font.pixelSize: 13
             }

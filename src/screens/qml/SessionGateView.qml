@@ -87,6 +87,8 @@ Item {
                                     height: 76
                                     radius: 12
                                     color: Theme.card
+                                    border.width: 1
+                                    border.color: Qt.rgba(0, 0, 0, 0.06)
                                     RowLayout {
                                         anchors.fill: parent
                                         anchors.leftMargin: 20
