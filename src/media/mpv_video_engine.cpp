@@ -1,5 +1,7 @@
 #include "media/mpv_video_engine.h"
 
+#include <QPointer>
+
 #include <QCoroFuture>
 #include <QMetaObject>
 #include <QtConcurrent/QtConcurrentRun>
@@ -213,6 +215,10 @@ QCoro::Task<> MpvVideoEngine::setPlaybackSpeed(double rate)
 {
     if (!m_mpv)
         throw VideoEngineError("the video engine is not available");
+    // The controller re-applies the rate after every start and seek; asking mpv again for
+    // the rate it plays at would only add a round trip to its thread.
+    if (m_acceptedSpeed == rate)
+        co_return;
     auto answer = std::make_shared<QPromise<int>>();
     answer->start();
     const QFuture<int> status = answer->future();
@@ -221,12 +227,15 @@ QCoro::Task<> MpvVideoEngine::setPlaybackSpeed(double rate)
         answer->finish();
     });
     mpv_set_property_async(m_mpv, id, "speed", MPV_FORMAT_DOUBLE, &rate);
+    QPointer<MpvVideoEngine> self(this);
     const int result = co_await status;
     if (result < 0)
         throw VideoEngineError(QStringLiteral("rate %1 refused: %2")
                                    .arg(rate)
                                    .arg(QString::fromUtf8(mpv_error_string(result)))
                                    .toStdString());
+    if (self)
+        m_acceptedSpeed = rate;
 }
 
 void MpvVideoEngine::seekTo(std::chrono::milliseconds position)

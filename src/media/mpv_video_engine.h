@@ -106,6 +106,8 @@ private:
     bool m_pausedForCache = false;
     bool m_endReached = false;
     double m_speed = 1.0;
+    // The rate mpv last accepted; m_speed follows it once mpv reports the change.
+    double m_acceptedSpeed = 1.0;
     std::optional<QString> m_error;
     QSize m_videoSize;
 
