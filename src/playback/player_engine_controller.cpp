@@ -5,6 +5,7 @@
 #include "core/clipboard.h"
 #include "core/clock.h"
 #include "core/message_bar.h"
+#include "core/next_signal.h"
 #include "core/time_code.h"
 #include "core/time_limit.h"
 #include "host/device_channel.h"
@@ -16,7 +17,6 @@
 #include "playback/subtitle_parser.h"
 #include "security/security_guard.h"
 
-#include <QCoro/QCoroSignal>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <algorithm>
@@ -32,40 +32,10 @@ constexpr qint64 settleNearMs = 1800;
 constexpr qint64 settleMovingMs = 5000;
 constexpr qint64 settleMovedMs = 20;
 
-// Fires once, at the engine's next change or when it goes away. Awaiting the engine's own
-// signal would queue one resumption per change; a second one reaching a finished wait
-// would resume a coroutine that no longer exists.
-class EngineChange : public QObject
-{
-    Q_OBJECT
-public:
-    explicit EngineChange(VideoEngine *engine)
-    {
-        connect(engine, &VideoEngine::changed, this, &EngineChange::fireOnce);
-        connect(engine, &QObject::destroyed, this, &EngineChange::fireOnce);
-    }
-
-signals:
-    void fired();
-
-private:
-    void fireOnce()
-    {
-        if (m_fired)
-            return;
-        m_fired = true;
-        emit fired();
-    }
-
-    bool m_fired = false;
-};
-
 QCoro::Task<> changeOf(QPointer<VideoEngine> instance)
 {
-    if (!instance)
-        co_return;
-    EngineChange change(instance.data());
-    co_await qCoro(&change, &EngineChange::fired);
+    if (instance)
+        co_await nextSignal(instance.data(), &VideoEngine::changed);
 }
 
 // Keeping the screen on is a convenience; a host that cannot do it changes nothing.
@@ -1163,5 +1133,3 @@ void PlayerEngineController::redraw()
     ++m_repaintTick;
     emit stateChanged();
 }
-
-#include "player_engine_controller.moc"

@@ -2,10 +2,10 @@
 
 #include "backend/backend_client.h"
 #include "core/clock.h"
+#include "core/next_signal.h"
 #include "host/device_channel.h"
 #include "progress/queue_storage_error.h"
 
-#include <QCoro/QCoroSignal>
 #include <QPointer>
 #include <QRandomGenerator>
 
@@ -259,8 +259,11 @@ QCoro::Task<QString> ProgressQueue::flush(bool force)
 {
     if (!force && m_clock.nowMs() < m_nextAutoFlushMs)
         co_return QString();
-    if (m_flushRunning)
-        co_return co_await qCoro(this, &ProgressQueue::flushEnded);
+    if (m_flushRunning) {
+        QPointer<ProgressQueue> self(this);
+        co_await nextSignal(this, &ProgressQueue::flushEnded);
+        co_return self ? m_lastFlushFailure : QString();
+    }
 
     QPointer<ProgressQueue> self(this);
     m_flushRunning = true;
@@ -272,6 +275,7 @@ QCoro::Task<QString> ProgressQueue::flush(bool force)
     }
     if (self) {
         m_flushRunning = false;
+        m_lastFlushFailure = failure;
         emit flushEnded(failure);
     }
     co_return failure;

@@ -85,5 +85,6 @@ private:
     std::deque<QString> m_resultOrder; // oldest first
     OperationChain m_chain;
     bool m_flushRunning = false;
+    QString m_lastFlushFailure; // what the flush that ended last gave its callers
     qint64 m_nextAutoFlushMs = 0;
 };

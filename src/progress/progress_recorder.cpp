@@ -7,8 +7,8 @@
 #include "core/app_version.h"
 #include "core/clock.h"
 #include "core/message_bar.h"
+#include "core/next_signal.h"
 
-#include <QCoro/QCoroSignal>
 #include <QPointer>
 #include <algorithm>
 #include <optional>
@@ -75,7 +75,7 @@ QCoro::Task<> ProgressRecorder::record(bool completed, qint64 durationMs, int le
     if (m_flushing) {
         // The running loop hands this event over too. Waiting for it lets a caller that
         // closes the page afterwards rely on its last event having reached the queue.
-        co_await qCoro(this, &ProgressRecorder::handOverFinished);
+        co_await nextSignal(this, &ProgressRecorder::handOverFinished);
         co_return;
     }
     co_await handOverPending();
