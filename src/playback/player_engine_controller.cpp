@@ -1053,28 +1053,33 @@ void PlayerEngineController::beginDrag()
     redraw();
 }
 
-void PlayerEngineController::updateDrag(double fraction)
+std::optional<qint64> PlayerEngineController::dragTargetMs(double fraction) const
 {
     if (!m_ready || !m_engine || m_engine->duration().count() <= 0)
+        return std::nullopt;
+    return std::llround(double(m_engine->duration().count()) * std::clamp(fraction, 0.0, 1.0));
+}
+
+void PlayerEngineController::updateDrag(double fraction)
+{
+    const std::optional<qint64> target = dragTargetMs(fraction);
+    if (!target)
         return;
-    const qint64 duration = m_engine->duration().count();
-    const qint64 target = std::llround(double(duration) * std::clamp(fraction, 0.0, 1.0));
     if (!m_dragging)
         beginDrag();
-    m_progressFraction = double(target) / double(duration);
+    m_progressFraction = double(*target) / double(m_engine->duration().count());
     redraw();
 }
 
 void PlayerEngineController::endDrag(double fraction)
 {
-    if (!m_ready || !m_engine || m_engine->duration().count() <= 0)
+    const std::optional<qint64> target = dragTargetMs(fraction);
+    if (!target)
         return;
-    const qint64 duration = m_engine->duration().count();
-    const qint64 target = std::llround(double(duration) * std::clamp(fraction, 0.0, 1.0));
     if (!m_dragging)
         beginDrag();
     m_dragging = false;
-    QCoro::connect(seekTo(milliseconds(target), true, false, m_playingBeforeDrag), this, [] {});
+    QCoro::connect(seekTo(milliseconds(*target), true, false, m_playingBeforeDrag), this, [] {});
 }
 
 void PlayerEngineController::clearSeekState()

@@ -215,6 +215,8 @@ private:
     void handleRuntimeFailure(VideoEngine *instance);
     void fail(const QString &failure);
     void clearSeekState();
+    // The position a drag to `fraction` of the bar stands for; none while nothing plays.
+    std::optional<qint64> dragTargetMs(double fraction) const;
     double currentFraction() const;
     void redraw();
     void onPauseHook();

@@ -9,6 +9,7 @@
 #include "support/fake_transport.h"
 #include "support/fake_video_engine.h"
 #include "support/virtual_clock.h"
+#include "support/virtual_transport.h"
 
 #include <QtTest>
 
@@ -19,25 +20,6 @@ namespace {
 
 const QString mp4Address = QStringLiteral("https://media.test/L%1/lesson.mp4?sig=abc");
 const QString hlsAddress = QStringLiteral("https://media.test/L%1/index.m3u8?sig=abc");
-
-// Answers from a script after a wait in virtual time, so that callers really suspend.
-class VirtualTransport final : public BackendTransport
-{
-public:
-    VirtualTransport(VirtualClock &clock, FakeTransport &script) : m_clock(clock), m_script(script) {}
-
-    QCoro::Task<Json> exchange(Json envelope) override
-    {
-        co_await m_clock.sleep(delay);
-        co_return co_await m_script.exchange(std::move(envelope));
-    }
-
-    milliseconds delay{100};
-
-private:
-    VirtualClock &m_clock;
-    FakeTransport &m_script;
-};
 
 Json authAnswer(int lesson, bool withBackup = true, const QString &session = QStringLiteral("ps-1"))
 {

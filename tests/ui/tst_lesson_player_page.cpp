@@ -15,6 +15,7 @@
 #include "support/fake_transport.h"
 #include "support/fake_video_engine.h"
 #include "support/virtual_clock.h"
+#include "support/virtual_transport.h"
 #include "ui/component_host.h"
 #include "ui/window_probe.h"
 
@@ -26,23 +27,6 @@ Q_IMPORT_QML_PLUGIN(Veltrano_UiPlugin)
 using namespace std::chrono_literals;
 
 namespace {
-
-// Answers from the script after a wait in virtual time, so that callers really suspend.
-class VirtualTransport final : public BackendTransport
-{
-public:
-    VirtualTransport(VirtualClock &clock, FakeTransport &script) : m_clock(clock), m_script(script) {}
-
-    QCoro::Task<Json> exchange(Json envelope) override
-    {
-        co_await m_clock.sleep(std::chrono::milliseconds(100));
-        co_return co_await m_script.exchange(std::move(envelope));
-    }
-
-private:
-    VirtualClock &m_clock;
-    FakeTransport &m_script;
-};
 
 Json authAnswer(const QString &lessonId)
 {
