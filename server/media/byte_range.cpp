@@ -27,11 +27,11 @@ ByteRange whole(qint64 fileSize)
 
 ByteRange ByteRange::fromHeader(const QByteArray &header, qint64 fileSize)
 {
-    const QByteArray spec = header.trimmed();
+    const QByteArray value = header.trimmed();
     const QByteArray prefix = QByteArrayLiteral("bytes=");
-    if (!spec.startsWith(prefix) || spec.contains(','))
+    if (!value.startsWith(prefix) || value.contains(','))
         return whole(fileSize);
-    const QByteArray range = spec.mid(prefix.size()).trimmed();
+    const QByteArray range = value.mid(prefix.size()).trimmed();
     const qsizetype dash = range.indexOf('-');
     if (dash < 0)
         return whole(fileSize);

@@ -896,6 +896,24 @@ QString PlayerEngineController::durationText() const
     return m_lessons.value(m_lessonIndex).durationText;
 }
 
+QString PlayerEngineController::timeLabel() const
+{
+    const QString duration = durationText();
+    return positionText() + QStringLiteral(" / ")
+        + (duration.isEmpty() ? QStringLiteral("--:--") : duration);
+}
+
+QVariantList PlayerEngineController::rateChoices()
+{
+    static constexpr double rates[] = {0.5, 0.75, 1.0, 1.25, 1.5, 2.0, 2.5, 3.0};
+    QVariantList choices;
+    for (const double rate : rates) {
+        choices.append(QVariantMap{{QStringLiteral("rate"), rate},
+                                   {QStringLiteral("label"), rateLabelOf(rate)}});
+    }
+    return choices;
+}
+
 bool PlayerEngineController::hasDuration() const
 {
     return m_engine && m_engine->isInitialized() && m_engine->duration().count() > 0;

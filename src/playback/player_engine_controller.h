@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QVariantList>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -59,6 +60,12 @@ class PlayerEngineController : public QObject, private ProgressRecorder::Page
     Q_PROPERTY(QString positionText READ positionText NOTIFY stateChanged)
     Q_PROPERTY(QString durationText READ durationText NOTIFY stateChanged)
     Q_PROPERTY(bool hasDuration READ hasDuration NOTIFY stateChanged)
+    // "position / duration", with "--:--" while no duration is known at all.
+    Q_PROPERTY(QString timeLabel READ timeLabel NOTIFY stateChanged)
+    // The position bar's value: progressFraction once the duration is known, else 0.
+    Q_PROPERTY(double barFraction READ barFraction NOTIFY stateChanged)
+    // The speed menu: one map per rate with `rate` and its `label`.
+    Q_PROPERTY(QVariantList rateChoices READ rateChoices CONSTANT)
 public:
     using SubtitleFetch = std::function<QCoro::Task<QList<SubtitleCue>>(QString address)>;
     // Subscribes a handler to the delivered-progress broadcast; the connection is cut on close.
@@ -168,6 +175,9 @@ public:
     QString positionText() const;
     QString durationText() const;
     bool hasDuration() const;
+    QString timeLabel() const;
+    double barFraction() const { return hasDuration() ? m_progressFraction : 0.0; }
+    static QVariantList rateChoices();
     qint64 loadToken() const { return m_loadToken; }
     bool onBackupSource() const { return m_onBackupSource; }
     QString backupUrl() const { return m_backupUrl; }

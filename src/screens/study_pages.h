@@ -11,7 +11,11 @@ class ProgressQueues;
 class StudyPages : public QObject
 {
     Q_OBJECT
+    // Shown by a page whose course could not be opened.
+    Q_PROPERTY(QString unavailableText READ unavailableText CONSTANT)
 public:
+    static QString unavailableText() { return QStringLiteral("该课程暂时无法播放，请返回后重试。"); }
+
     // Everything a controller needs except the page itself; the engine factory is set once
     // start-up has registered the media backend.
     struct Dependencies

@@ -217,7 +217,7 @@ Page {
                     id: errorLabel
                     objectName: "playerErrorText"
                     Layout.fillWidth: true
-                    text: page.controller ? page.controller.errorText : "该课程暂时无法播放，请返回后重试。"
+                    text: page.controller ? page.controller.errorText : page.services.studyPages.unavailableText
                     color: Theme.ink
                     font.pixelSize: 15
                     wrapMode: Text.Wrap
@@ -293,7 +293,7 @@ Page {
                 to: 1
                 enabled: page.controller !== null && page.controller.hasDuration
                 focusPolicy: Qt.NoFocus
-                value: page.controller && page.controller.hasDuration ? page.controller.progressFraction : 0
+                value: page.controller ? page.controller.barFraction : 0
                 Accessible.name: "播放进度"
                 onPressedChanged: {
                     if (pressed)
@@ -305,8 +305,7 @@ Page {
             }
             Label {
                 objectName: "playerTimeText"
-                text: page.controller ? page.controller.positionText + " / " + (page.controller.durationText || "--:--")
-                                      : ""
+                text: page.controller ? page.controller.timeLabel : ""
                 color: Qt.rgba(1, 1, 1, 0.86)
                 font.pixelSize: 13
             }
@@ -322,10 +321,7 @@ Page {
                     objectName: "playerSpeedMenu"
                     y: -implicitHeight - 6
                     Repeater {
-                        model: [{ rate: 0.5, label: "0.5x" }, { rate: 0.75, label: "0.75x" },
-                                { rate: 1.0, label: "1.0x" }, { rate: 1.25, label: "1.25x" },
-                                { rate: 1.5, label: "1.5x" }, { rate: 2.0, label: "2.0x" },
-                                { rate: 2.5, label: "2.5x" }, { rate: 3.0, label: "3.0x" }]
+                        model: page.controller ? page.controller.rateChoices : []
                         MenuItem {
                             objectName: "playerRate_" + modelData.label
                             text: modelData.label
