@@ -372,6 +372,7 @@ void MpvVideoEngine::drainEvents()
             break;
         snapshotChanged |= handleEvent(*event);
     }
+    snapshotChanged |= judgeEnding();
     // Last, because a listener may dispose or even delete the engine.
     if (snapshotChanged)
         emit changed();
@@ -397,7 +398,9 @@ bool MpvVideoEngine::handleEvent(const mpv_event &event)
     }
     case MPV_EVENT_END_FILE: {
         const auto *end = static_cast<const mpv_event_end_file *>(event.data);
-        return end->reason == MPV_END_FILE_REASON_ERROR && handleEndOfFile(end->error);
+        if (end->reason == MPV_END_FILE_REASON_ERROR)
+            m_endFileError = end->error;
+        return false;
     }
     case MPV_EVENT_COMMAND_REPLY:
     case MPV_EVENT_SET_PROPERTY_REPLY: {
@@ -455,32 +458,46 @@ bool MpvVideoEngine::handlePropertyChange(std::uint64_t property, const mpv_even
         return true;
     case EofReached:
         m_endReached = flag;
-        return checkEarlyEnd();
+        m_endReachedChanged = true;
+        return true;
     default:
         return false;
     }
 }
 
-bool MpvVideoEngine::handleEndOfFile(int status)
+// mpv hands out its queued events before the log lines written meanwhile, so the lines that
+// explain an end of file ("HTTP error 403") may come later in the same batch. An ending is
+// therefore judged only once the whole batch has been read.
+bool MpvVideoEngine::judgeEnding()
+{
+    bool changed = false;
+    if (const std::optional<int> status = std::exchange(m_endFileError, std::nullopt)) {
+        failLoading(*status);
+        changed = true;
+    }
+    if (std::exchange(m_endReachedChanged, false))
+        checkEarlyEnd();
+    return changed;
+}
+
+void MpvVideoEngine::failLoading(int status)
 {
     const QString failure = m_errorLog.describe(QString::fromUtf8(mpv_error_string(status)));
     m_loaded = false;
     m_error = failure;
     settleLoad(failure);
-    return true;
 }
 
 // A broken-off stream does not always end with an error: HTTP readers and the HLS demuxer
 // log the failure and report an early end of file. Ending well before the duration with
 // complaints logged counts as a failure, so that an expired address is not taken for the
 // end of the lesson.
-bool MpvVideoEngine::checkEarlyEnd()
+void MpvVideoEngine::checkEarlyEnd()
 {
     if (!m_endReached || !m_initialized || m_errorLog.isEmpty()
         || m_position + earlyEndMargin >= m_duration)
-        return true;
+        return;
     m_error = m_errorLog.describe(QStringLiteral("the stream ended early"));
-    return true;
 }
 
 // Loading is settled once: ready when the duration and the picture size are known and the

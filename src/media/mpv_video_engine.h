@@ -74,8 +74,9 @@ private:
     void drainEvents();
     bool handleEvent(const mpv_event &event);
     bool handlePropertyChange(std::uint64_t property, const mpv_event_property &value);
-    bool handleEndOfFile(int status);
-    bool checkEarlyEnd();
+    bool judgeEnding();
+    void failLoading(int status);
+    void checkEarlyEnd();
     void settleLoad(const LoadOutcome &outcome);
     void release();
 
@@ -105,6 +106,9 @@ private:
     bool m_seeking = false;
     bool m_pausedForCache = false;
     bool m_endReached = false;
+    // An end of file seen in the current batch of events, judged once the batch is read.
+    std::optional<int> m_endFileError;
+    bool m_endReachedChanged = false;
     double m_speed = 1.0;
     // The rate mpv last accepted; m_speed follows it once mpv reports the change.
     double m_acceptedSpeed = 1.0;
