@@ -23,6 +23,9 @@ bool Database::open(const QString &path)
     }
     try {
         run(QStringLiteral("PRAGMA foreign_keys = ON"));
+        // Deleted content is overwritten, so that a deleted account's data does not
+        // linger in the file's free space.
+        run(QStringLiteral("PRAGMA secure_delete = ON"));
     } catch (const DatabaseError &error) {
         m_errorText = QString::fromUtf8(error.what());
         return false;
@@ -72,6 +75,18 @@ bool Database::applyMigration(int version, const Migration &statements)
         return false;
     }
     return true;
+}
+
+void Database::inTransaction(const std::function<void()> &work)
+{
+    run(QStringLiteral("BEGIN"));
+    try {
+        work();
+    } catch (...) {
+        run(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+    run(QStringLiteral("COMMIT"));
 }
 
 QSqlQuery Database::run(const QString &sql, const QVariantList &values)

@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 #include <stdexcept>
 
 // A statement that the database refused; handlers let it escape and the router turns it
@@ -35,6 +36,10 @@ public:
     // with errorText() when a statement fails.
     bool migrate(const QList<Migration> &migrations);
     int schemaVersion();
+
+    // Runs work between BEGIN and COMMIT; when work throws, rolls back and rethrows, so
+    // that its statements apply all together or not at all.
+    void inTransaction(const std::function<void()> &work);
 
     // Prepares sql, binds values to its positional placeholders and executes it.
     // Throws DatabaseError on failure.

@@ -228,6 +228,9 @@ const QList<DemoAccount> demoAccounts = {
      {{"C27-COMM", 0, 0.5, false}}},
     {"13800000007", "paused2027", "李建国", "student", "electric_control", "电气控制", nullptr,
      true, false, nullptr, {{"C27-CTRL", "", 300}}, {}},
+    // For trying account deletion without losing the main student.
+    {"13800000008", "farewell2027", "郑书瑶", "student", "physics", "物理", "CLS-27-PHYS-1",
+     false, false, nullptr, {{"C27-PHYS", "物理精讲班", 300}}, {{"C27-PHYS", 0, 0.5, false}}},
     {"13900000001", "owner2027", "何校长", "school_owner", "undecided", "", nullptr, false, false,
      nullptr, {}, {}},
     {"13900000002", "admin2027", "平台管理员", "super_admin", "undecided", "", nullptr, false,
@@ -337,18 +340,26 @@ private:
     {
         const QString sql = QStringLiteral(
             "INSERT INTO live_sessions (live_id, course_ref, class_ref, title, subtitle, teacher,"
-            " starts_at_ms, status, online, reserved, handout_count, stream_name, record_enabled)"
-            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            " starts_at_ms, status, online, reserved, handout_count, stream_name, record_enabled,"
+            " media_folder) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        // The stream on air is a lesson's HLS replayed: no live encoder runs on a demo
+        // machine, and the lesson's media exists wherever the demo or the tests play.
         insert(sql, {QStringLiteral("LIVE-COMM-0612"), m_courseRefs.value(QStringLiteral("C27-COMM")),
                      m_classRefs.value(QStringLiteral("CLS-27-COMM-1")),
                      QStringLiteral("通信原理真题直播精讲"), QStringLiteral("数字基带传输高频考点"),
                      QStringLiteral("刘振华"), m_nowMs - 20 * minuteMs, QStringLiteral("live"), 86,
-                     132, 3, QStringLiteral("comm-0612"), true});
+                     132, 3, QStringLiteral("comm-0612"), true, QStringLiteral("C27-COMM-L01")});
+        // On air without a configured stream: the client says the stream is not set up.
+        insert(sql, {QStringLiteral("LIVE-CTRL-0613"), m_courseRefs.value(QStringLiteral("C27-CTRL")),
+                     m_classRefs.value(QStringLiteral("CLS-27-CTRL-1")),
+                     QStringLiteral("自动控制原理阶段答疑"), QStringLiteral("根轨迹作图常见错误"),
+                     QStringLiteral("马文博"), m_nowMs - 5 * minuteMs, QStringLiteral("live"), 24,
+                     61, 0, QStringLiteral("ctrl-0613"), false, QStringLiteral("")});
         insert(sql, {QStringLiteral("LIVE-MATH-0615"), m_courseRefs.value(QStringLiteral("C27-MATH")),
                      QVariant(), QStringLiteral("数学一阶段答疑直播"),
                      QStringLiteral("极限与连续易错题"), QStringLiteral("吴雅琴"),
                      m_nowMs + 2 * dayMs, QStringLiteral("planning"), 0, 57, 1,
-                     QStringLiteral("math-0615"), false});
+                     QStringLiteral("math-0615"), false, QStringLiteral("")});
     }
 
     void addAccount(const DemoAccount &demo)
@@ -419,14 +430,7 @@ bool seedDemoData(Database &database, qint64 nowMs)
     QSqlQuery count = database.run(QStringLiteral("SELECT COUNT(*) FROM accounts"));
     if (count.next() && count.value(0).toLongLong() > 0)
         return false;
-    database.run(QStringLiteral("BEGIN"));
-    try {
-        DemoSeeder(database, nowMs).seed();
-    } catch (const DatabaseError &) {
-        database.run(QStringLiteral("ROLLBACK"));
-        throw;
-    }
-    database.run(QStringLiteral("COMMIT"));
+    database.inTransaction([&database, nowMs] { DemoSeeder(database, nowMs).seed(); });
     return true;
 }
 

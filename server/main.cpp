@@ -4,12 +4,15 @@
 #include "server/actions/app_config_store.h"
 #include "server/actions/catalogue_actions.h"
 #include "server/actions/config_actions.h"
+#include "server/actions/live_actions.h"
+#include "server/actions/material_actions.h"
 #include "server/actions/playback_actions.h"
 #include "server/actions/progress_actions.h"
 #include "server/actions/security_actions.h"
 #include "server/database.h"
 #include "server/demo_data.h"
 #include "server/http_front.h"
+#include "server/materials/material_front.h"
 #include "server/media/media_faults.h"
 #include "server/media/media_front.h"
 #include "server/media/media_library.h"
@@ -121,6 +124,11 @@ int main(int argc, char *argv[])
     addProgressActions(router, sessionPolicy);
     MediaLinkSigner mediaLinks(*secret, Clock::system(), settings->mediaLinkTtlSeconds);
     addPlaybackActions(router, sessionPolicy, mediaLinks);
+    addLiveActions(router, sessionPolicy, mediaLinks);
+    MediaLinkSigner materialLinks(MediaLinkSigner::derivedSecret(*secret, "material links"),
+                                  Clock::system(), settings->materialLinkTtlSeconds,
+                                  QStringLiteral("materials"));
+    addMaterialActions(router, sessionPolicy, materialLinks);
     MediaFaults mediaFaults;
     if (settings->enableTestActions)
         addMediaTestActions(router, mediaFaults);
@@ -129,6 +137,8 @@ int main(int argc, char *argv[])
     const MediaLibrary mediaLibrary(settings->mediaDir);
     MediaFront mediaFront(mediaLinks, mediaLibrary, mediaFaults);
     mediaFront.addRoutes(front.server());
+    MaterialFront materialFront(materialLinks, database);
+    materialFront.addRoutes(front.server());
     const quint16 port = front.listen(settings->listenAddress, settings->port, certificate, key);
     if (port == 0)
         return fail(exitFailure, QStringLiteral("cannot listen on %1:%2")
@@ -141,6 +151,7 @@ int main(int argc, char *argv[])
     base.setHost(settings->listenAddress.toString());
     base.setPort(port);
     mediaLinks.setBaseUrl(base);
+    materialLinks.setBaseUrl(base);
     std::printf("listening on %s\n", qPrintable(base.toString()));
     std::fflush(stdout);
     return app.exec();

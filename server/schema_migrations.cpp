@@ -184,5 +184,13 @@ QList<Database::Migration> schemaMigrations()
                            " received_at_ms INTEGER NOT NULL,"
                            " PRIMARY KEY (account_ref, event_id))"),
         },
+        // 5: the media folder a live session streams from (empty: no stream configured),
+        // and when an account was deleted by its owner (its row stays, stripped of
+        // everything personal, for the entitlement history that refers to it).
+        {
+            QStringLiteral("ALTER TABLE live_sessions ADD COLUMN media_folder TEXT NOT NULL"
+                           " DEFAULT ''"),
+            QStringLiteral("ALTER TABLE accounts ADD COLUMN deleted_at_ms INTEGER"),
+        },
     };
 }

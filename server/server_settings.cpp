@@ -48,6 +48,10 @@ std::optional<ServerSettings> ServerSettings::fromArguments(const QStringList &a
                                           QStringLiteral("Lifetime of a signed media link in "
                                                          "seconds (default 2 hours)."),
                                           QStringLiteral("SECONDS"));
+    const QCommandLineOption materialLinkTtl(QStringLiteral("material-link-ttl"),
+                                             QStringLiteral("Lifetime of a signed material link in "
+                                                            "seconds (default 5 minutes)."),
+                                             QStringLiteral("SECONDS"));
     const QCommandLineOption enableTestActions(
         QStringLiteral("enable-test-actions"),
         QStringLiteral("Accept setMediaFault, which breaks a lesson's media on purpose."));
@@ -55,8 +59,8 @@ std::optional<ServerSettings> ServerSettings::fromArguments(const QStringList &a
         QStringLiteral("list-demo-media"),
         QStringLiteral("Print the demo lessons that have media, for scripts/make-media, and exit."));
     parser.addOptions({database, port, listen, cert, key, gatewayWrap, setConfig, sessionTtl,
-                       seedDemo, mediaDir, mediaSecretFile, mediaLinkTtl, enableTestActions,
-                       listDemoMedia});
+                       seedDemo, mediaDir, mediaSecretFile, mediaLinkTtl, materialLinkTtl,
+                       enableTestActions, listDemoMedia});
 
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -106,11 +110,18 @@ std::optional<ServerSettings> ServerSettings::fromArguments(const QStringList &a
         }
     }
 
-    if (parser.isSet(mediaLinkTtl)) {
+    // Both link lifetimes read alike.
+    const std::pair<const QCommandLineOption *, qint64 *> linkLifetimes[] = {
+        {&mediaLinkTtl, &settings.mediaLinkTtlSeconds},
+        {&materialLinkTtl, &settings.materialLinkTtlSeconds}};
+    for (const auto &[option, seconds] : linkLifetimes) {
+        if (!parser.isSet(*option))
+            continue;
         bool ttlOk = false;
-        settings.mediaLinkTtlSeconds = parser.value(mediaLinkTtl).toLongLong(&ttlOk);
-        if (!ttlOk || settings.mediaLinkTtlSeconds < 1) {
-            *error = QStringLiteral("--media-link-ttl takes a number of seconds from 1");
+        *seconds = parser.value(*option).toLongLong(&ttlOk);
+        if (!ttlOk || *seconds < 1) {
+            *error = QStringLiteral("--%1 takes a number of seconds from 1")
+                         .arg(option->names().constFirst());
             return std::nullopt;
         }
     }

@@ -28,6 +28,8 @@ struct ServerSettings
     QString mediaSecretFile;
     // How long a signed media link stays valid, in seconds.
     qint64 mediaLinkTtlSeconds = 2 * 60 * 60;
+    // How long a signed material link stays valid, in seconds.
+    qint64 materialLinkTtlSeconds = 5 * 60;
     // Registers the actions that tests use to break media on purpose.
     bool enableTestActions = false;
     // Print the demo lessons that need media (tab-separated) and exit; needs no other option.

@@ -15,3 +15,13 @@ SessionCheck checkSession(const Json &envelope, Database &database, const Sessio
                 failureAnswer("SESSION_INVALID", QStringLiteral("登录已失效，请重新登录"))};
     return {std::move(account), Json()};
 }
+
+SessionCheck checkSessionForPhone(const Json &envelope, Database &database,
+                                  const SessionPolicy &policy)
+{
+    SessionCheck check = checkSession(envelope, database, policy);
+    if (check.account && textOf(envelope, "phone").trimmed() != check.account->phone)
+        return {std::nullopt, failureAnswer("PHONE_MISMATCH",
+                                            QStringLiteral("请求账号与当前登录账号不一致"))};
+    return check;
+}

@@ -17,3 +17,9 @@ struct SessionCheck
 // revoked token, or one of a disabled account, gives SESSION_INVALID so that the client
 // signs out.
 SessionCheck checkSession(const Json &envelope, Database &database, const SessionPolicy &policy);
+
+// checkSession, and then the request's `phone` must be the signed-in account's; any other
+// (or none) gives PHONE_MISMATCH. The account always comes from the session: the phone
+// only guards against a client acting for an account it is no longer signed in as.
+SessionCheck checkSessionForPhone(const Json &envelope, Database &database,
+                                  const SessionPolicy &policy);

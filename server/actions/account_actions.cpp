@@ -1,10 +1,12 @@
 #include "server/actions/account_actions.h"
 
 #include "core/clock.h"
+#include "server/account_eraser.h"
 #include "server/account_store.h"
 #include "server/action_answers.h"
 #include "server/action_router.h"
 #include "server/actions/sign_in_answer.h"
+#include "server/session_guard.h"
 #include "server/session_store.h"
 
 namespace {
@@ -73,6 +75,19 @@ Json resume(const Json &envelope, Database &database, const SessionPolicy &polic
                         policy.clock.nowMs());
 }
 
+// Deletes the signed-in account once its password is given again. The password is
+// checked like a sign-in checks it (in constant time, an empty one at the same cost).
+Json deleteAccount(const Json &envelope, Database &database, const SessionPolicy &policy)
+{
+    const SessionCheck check = checkSessionForPhone(envelope, database, policy);
+    if (!check.account)
+        return check.failure;
+    if (!check.account->password.matches(textOf(envelope, "password")))
+        return failureAnswer("PASSWORD_INCORRECT", QStringLiteral("密码不正确，账号未注销"));
+    AccountEraser(database).erase(check.account->id, policy.clock.nowMs());
+    return successAnswer({{"msg", toStdString(QStringLiteral("账号已注销"))}});
+}
+
 } // namespace
 
 void addAccountActions(ActionRouter &router, const SessionPolicy &policy)
@@ -89,5 +104,8 @@ void addAccountActions(ActionRouter &router, const SessionPolicy &policy)
         if (!token.isEmpty())
             SessionStore(database, policy).revoke(token);
         return successAnswer();
+    });
+    router.add(QStringLiteral("deleteMyAppAccount"), [&policy](const Json &envelope, Database &database) {
+        return deleteAccount(envelope, database, policy);
     });
 }

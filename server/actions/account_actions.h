@@ -3,6 +3,7 @@
 class ActionRouter;
 struct SessionPolicy;
 
-// loginAppAccount, resumeAppSession and logoutAppSession: signing in with phone and
-// password on the account's bound device, resuming a session by its token, ending one.
+// loginAppAccount, resumeAppSession, logoutAppSession and deleteMyAppAccount: signing in
+// with phone and password on the account's bound device, resuming a session by its token,
+// ending one, and deleting the signed-in account when its password is given again.
 void addAccountActions(ActionRouter &router, const SessionPolicy &policy);

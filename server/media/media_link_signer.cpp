@@ -23,8 +23,10 @@ bool sameBytes(const QByteArray &left, const QByteArray &right)
 
 } // namespace
 
-MediaLinkSigner::MediaLinkSigner(QByteArray secret, const Clock &clock, qint64 ttlSeconds)
-    : m_secret(std::move(secret)), m_clock(clock), m_ttlSeconds(ttlSeconds)
+MediaLinkSigner::MediaLinkSigner(QByteArray secret, const Clock &clock, qint64 ttlSeconds,
+                                 QString route)
+    : m_secret(std::move(secret)), m_clock(clock), m_ttlSeconds(ttlSeconds),
+      m_route(std::move(route))
 {
     Q_ASSERT(!m_secret.isEmpty());
 }
@@ -34,6 +36,11 @@ QByteArray MediaLinkSigner::randomSecret()
     quint32 words[secretWords];
     QRandomGenerator::system()->fillRange(words);
     return QByteArray(reinterpret_cast<const char *>(words), sizeof(words));
+}
+
+QByteArray MediaLinkSigner::derivedSecret(const QByteArray &secret, const QByteArray &purpose)
+{
+    return QMessageAuthenticationCode::hash(purpose, secret, QCryptographicHash::Sha256);
 }
 
 QByteArray MediaLinkSigner::signature(const QByteArray &secret, const QString &folder,
@@ -48,7 +55,8 @@ QString MediaLinkSigner::signedUrl(const QString &folder, const QString &file) c
 {
     const qint64 expiresAtSec = m_clock.nowMs() / 1000 + m_ttlSeconds;
     QUrl url = m_baseUrl;
-    url.setPath(QStringLiteral("/media/%1/%2/%3/%4")
+    url.setPath(QStringLiteral("/%1/%2/%3/%4/%5")
+                    .arg(m_route)
                     .arg(expiresAtSec)
                     .arg(QString::fromLatin1(signature(m_secret, folder, expiresAtSec)), folder,
                          file));

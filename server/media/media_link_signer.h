@@ -6,19 +6,26 @@
 
 class Clock;
 
-// Signs and checks media links. A link carries its expiry and signature in the path,
-// /media/<expiresAtSec>/<signature>/<lesson folder>/<file>, and the signature is
-// HMAC-SHA256 under the server's media secret over the folder and the expiry. One
-// signature thus opens every file of one lesson folder until it expires, so the segments
-// that an HLS playlist names relatively are signed links as well, and nothing else is.
+// Signs and checks links to served files. A link carries its expiry and signature in the
+// path, /<route>/<expiresAtSec>/<signature>/<folder>/<file> (route "media" for lesson
+// media, whose folders are lesson ids), and the signature is HMAC-SHA256 under the
+// signer's secret over the folder and the expiry. One signature thus opens every file of
+// one folder until it expires, so the segments that an HLS playlist names relatively are
+// signed links as well, and nothing else is.
 class MediaLinkSigner
 {
 public:
-    // secret must not be empty; ttlSeconds is the lifetime of every link made.
-    MediaLinkSigner(QByteArray secret, const Clock &clock, qint64 ttlSeconds);
+    // secret must not be empty; ttlSeconds is the lifetime of every link made; route is the
+    // first path segment of the links.
+    MediaLinkSigner(QByteArray secret, const Clock &clock, qint64 ttlSeconds,
+                    QString route = QStringLiteral("media"));
 
     // 32 bytes from the system's secure generator, for a server started without a secret.
     static QByteArray randomSecret();
+
+    // A secret of its own for another kind of link, derived from secret, so that a link
+    // of one kind never opens a path of the other.
+    static QByteArray derivedSecret(const QByteArray &secret, const QByteArray &purpose);
 
     // The scheme, host and port that links are made absolute with (known after listening).
     void setBaseUrl(const QUrl &baseUrl) { m_baseUrl = baseUrl; }
@@ -39,5 +46,6 @@ private:
     const QByteArray m_secret;
     const Clock &m_clock;
     const qint64 m_ttlSeconds;
+    const QString m_route;
     QUrl m_baseUrl;
 };
