@@ -43,6 +43,7 @@ Application::Application(QObject *parent)
                     m_progressQueues, m_catalogue, m_classLearning, m_guard,
                     [get = verifiedHttpSubtitleGet(QString::fromUtf8(BuildSettings::backendCaFile))](
                         QString address) { return loadSubtitleCues(std::move(address), get); }}),
+      m_liveRooms({m_backend, m_account, m_device, m_catalogue, Clock::system()}),
       m_signInCompletion(m_backend, m_account),
       m_sessionGate({m_backend, m_device, m_sessionStore, m_signInCompletion, m_messages,
                      FolderEnvironment::fromProcess(), SignInController::hostPlatformName(),
@@ -61,6 +62,12 @@ Application::Application(QObject *parent)
     m_services.messageBar = &m_messages;
     m_services.dialogs = &m_dialogs;
     m_services.studyPages = &m_studyPages;
+    m_services.liveRooms = &m_liveRooms;
+    m_services.backend = &m_backend;
+    m_services.device = &m_device;
+    m_services.clipboard = &m_clipboard;
+    m_services.sessionStore = &m_sessionStore;
+    m_services.siteFilingNumber = QString::fromUtf8(BuildSettings::siteFilingNumber);
 }
 
 Application::~Application() = default;
@@ -88,7 +95,9 @@ QCoro::Task<> Application::start()
 {
     m_backend.setAppVersion(currentVersion);
     MediaBackend::registerOptions(mediaBackendOptions());
-    m_studyPages.setEngineFactory(mpvEngineFactory());
+    const VideoEngineFactory engines = mpvEngineFactory();
+    m_studyPages.setEngineFactory(engines);
+    m_liveRooms.setEngineFactory(engines);
     co_await m_device.enableScreenGuard(); // without window protection the client still runs
     m_device.setNativeHandler([this](const QString &method, const QVariant &arguments) {
         m_guard.handleNativeCall(method, arguments);

@@ -54,6 +54,7 @@ private:
     SessionStore m_sessionStore;
     ProgressQueues m_progressQueues;
     StudyPages m_studyPages;
+    LiveRooms m_liveRooms;
     SignInCompletion m_signInCompletion;
     SessionGate m_sessionGate;
     AppServices m_services;

@@ -40,6 +40,9 @@ QVariantMap courseMap(const CourseRecord &course, qsizetype index, qsizetype cou
     item.insert(QStringLiteral("currentLessonText"), course.currentLessonText);
     item.insert(QStringLiteral("validUntilText"), course.validUntilText);
     item.insert(QStringLiteral("progress"), course.progress);
+    const QString percent = QString::number(qRound(course.progress * 100)) + QLatin1Char('%');
+    item.insert(QStringLiteral("progressPercent"), percent);
+    item.insert(QStringLiteral("progressText"), QStringLiteral("学习进度 ") + percent);
     item.insert(QStringLiteral("teacher"), course.teacher);
     item.insert(QStringLiteral("subject"), course.subject);
     item.insert(QStringLiteral("schoolName"), course.schoolName);
@@ -65,6 +68,33 @@ QVariantMap materialItem(const MaterialRecord &material)
     item.insert(QStringLiteral("metaLine"), material.metaLine);
     item.insert(QStringLiteral("courseId"), material.courseId);
     item.insert(QStringLiteral("lessonId"), material.lessonId);
+    item.insert(QStringLiteral("kindLabel"), kindLabel(material));
+    item.insert(QStringLiteral("detailLine"), materialDetailLine(material));
+    return item;
+}
+
+QVariantMap liveSessionItem(const LiveSessionRecord &session, const QString &courseLabel)
+{
+    QVariantMap item;
+    item.insert(QStringLiteral("id"), session.id);
+    item.insert(QStringLiteral("courseId"), session.courseId);
+    item.insert(QStringLiteral("classId"), session.classId);
+    item.insert(QStringLiteral("title"), session.title);
+    item.insert(QStringLiteral("subtitle"), session.subtitle);
+    item.insert(QStringLiteral("schoolName"), session.schoolName);
+    item.insert(QStringLiteral("className"), session.className);
+    item.insert(QStringLiteral("teacher"), session.teacher);
+    item.insert(QStringLiteral("startsAtText"), session.startsAtText);
+    item.insert(QStringLiteral("online"), session.online);
+    item.insert(QStringLiteral("reserved"), session.reserved);
+    item.insert(QStringLiteral("handoutCount"), session.handoutCount);
+    item.insert(QStringLiteral("streamName"), session.streamName);
+    item.insert(QStringLiteral("status"), session.status);
+    item.insert(QStringLiteral("recordEnabled"), session.recordEnabled);
+    item.insert(QStringLiteral("classLabel"), classLabel(session.className, {session.schoolName}));
+    item.insert(QStringLiteral("courseLabel"), courseLabel);
+    item.insert(QStringLiteral("reservationLine"),
+                QStringLiteral("%1 人预约 · %2 份讲义").arg(session.reserved).arg(session.handoutCount));
     return item;
 }
 
@@ -115,6 +145,21 @@ std::optional<CourseRecord> CatalogueStore::courseById(const QString &courseId) 
     return std::nullopt;
 }
 
+std::optional<LiveSessionRecord> CatalogueStore::liveSessionById(const QString &liveId) const
+{
+    for (const LiveSessionRecord &session : m_liveSessions) {
+        if (session.id == liveId)
+            return session;
+    }
+    return std::nullopt;
+}
+
+QString CatalogueStore::courseLabelOf(const LiveSessionRecord &session) const
+{
+    const std::optional<CourseRecord> course = courseById(session.courseId);
+    return course ? courseLabelInStore(*course) : QString();
+}
+
 QString CatalogueStore::courseLabelInStore(const CourseRecord &course) const
 {
     for (qsizetype index = 0; index < m_courses.size(); ++index) {
@@ -149,9 +194,8 @@ void CatalogueStore::applyCatalogue(const Json &bootstrap)
     publishCourses(std::move(courses));
     publishMaterials(std::move(materials));
     publishServiceGroups(std::move(groups));
+    publishLiveSessions(parseLiveSessions(fieldOf(bootstrap, "liveSessions")));
 
-    if (m_sinks.liveSessions)
-        m_sinks.liveSessions(fieldOf(bootstrap, "liveSessions"));
     if (m_sinks.classLearning)
         m_sinks.classLearning(fieldOf(bootstrap, "classLearning"),
                               isTrue(bootstrap, "classLearningPending"));
@@ -319,7 +363,9 @@ void CatalogueStore::publishCourses(QList<CourseRecord> courses)
 {
     m_courses = std::move(courses);
     m_courseItems.reset();
+    m_liveSessionItems.reset();
     emit coursesChanged();
+    emit liveSessionsChanged();
 }
 
 void CatalogueStore::publishMaterials(QList<MaterialRecord> materials)
@@ -334,6 +380,13 @@ void CatalogueStore::publishServiceGroups(QList<ServiceGroupRecord> groups)
     m_serviceGroups = std::move(groups);
     m_serviceGroupItems.reset();
     emit serviceGroupsChanged();
+}
+
+void CatalogueStore::publishLiveSessions(QList<LiveSessionRecord> sessions)
+{
+    m_liveSessions = std::move(sessions);
+    m_liveSessionItems.reset();
+    emit liveSessionsChanged();
 }
 
 QVariantList CatalogueStore::courseItems() const
@@ -368,6 +421,17 @@ QVariantList CatalogueStore::serviceGroupItems() const
         m_serviceGroupItems = std::move(items);
     }
     return *m_serviceGroupItems;
+}
+
+QVariantList CatalogueStore::liveSessionItems() const
+{
+    if (!m_liveSessionItems) {
+        QVariantList items;
+        for (const LiveSessionRecord &session : m_liveSessions)
+            items.append(liveSessionItem(session, courseLabelOf(session)));
+        m_liveSessionItems = std::move(items);
+    }
+    return *m_liveSessionItems;
 }
 
 QVariantList CatalogueStore::lessonsOf(const QString &courseId) const

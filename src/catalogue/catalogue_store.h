@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/course_record.h"
+#include "catalogue/live_session_record.h"
 #include "catalogue/material_record.h"
 #include "catalogue/service_group_record.h"
 #include "catalogue/study_track.h"
@@ -18,17 +19,20 @@ class BackendClient;
 class MessageBar;
 
 // What the signed-in account may study: courses with their lessons, materials, service
-// groups and the study track, filled from the sign-in answer and by the two refreshes, with
-// locally known lesson progress written in between.
+// groups, live sessions and the study track, filled from the sign-in answer and by the two
+// refreshes (which leave the live sessions alone), with locally known lesson progress
+// written in between.
 //
-// QML reads every list as a list of maps (courses, materials, serviceGroups, lessonsOf); the
-// maps are built on first read after a change, so that publishing stays cheap.
+// QML reads every list as a list of maps (courses, materials, serviceGroups, liveSessions,
+// lessonsOf); the maps are built on first read after a change, so that publishing stays
+// cheap.
 class CatalogueStore : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QVariantList courses READ courseItems NOTIFY coursesChanged)
     Q_PROPERTY(QVariantList materials READ materialItems NOTIFY materialsChanged)
     Q_PROPERTY(QVariantList serviceGroups READ serviceGroupItems NOTIFY serviceGroupsChanged)
+    Q_PROPERTY(QVariantList liveSessions READ liveSessionItems NOTIFY liveSessionsChanged)
     Q_PROPERTY(QString studyTrack READ studyTrackKeyText NOTIFY studyTrackChanged)
     Q_PROPERTY(QString studyTrackLabel READ studyTrackLabelText NOTIFY studyTrackChanged)
     Q_PROPERTY(bool coursesLoading READ coursesLoading NOTIFY coursesLoadingChanged)
@@ -38,8 +42,6 @@ public:
     // the raw value; an unset receiver is skipped.
     struct BootstrapSinks
     {
-        // Always called, with null when the answer has no such key, so the holder resets.
-        std::function<void(const Json &)> liveSessions;
         // Always called with classLearning (null when missing) and whether
         // classLearningPending is the boolean true, which asks for the deferred load.
         std::function<void(const Json &classLearning, bool pending)> classLearning;
@@ -54,6 +56,7 @@ public:
     const QList<CourseRecord> &courses() const { return m_courses; }
     const QList<MaterialRecord> &materials() const { return m_materials; }
     const QList<ServiceGroupRecord> &serviceGroups() const { return m_serviceGroups; }
+    const QList<LiveSessionRecord> &liveSessions() const { return m_liveSessions; }
     StudyTrack studyTrack() const { return m_studyTrack; }
     int courseGeneration() const { return m_courseGeneration; }
     int materialGeneration() const { return m_materialGeneration; }
@@ -62,8 +65,12 @@ public:
 
     // The first course with this id, if any.
     std::optional<CourseRecord> courseById(const QString &courseId) const;
+    // The first live session with this id, if any.
+    std::optional<LiveSessionRecord> liveSessionById(const QString &liveId) const;
     // courseLabel with the course's position in the store (index 0 of 1 when absent).
     QString courseLabelInStore(const CourseRecord &course) const;
+    // courseLabelInStore of the session's course; "" when the store has no such course.
+    QString courseLabelOf(const LiveSessionRecord &session) const;
 
     // Replaces every value from a sign-in or resume answer; ignored unless it succeeded.
     // Refreshes still under way are dropped when they finish.
@@ -84,6 +91,8 @@ public:
     QVariantList courseItems() const;
     QVariantList materialItems() const;
     QVariantList serviceGroupItems() const;
+    // Each session with its class label, course label and reservation line.
+    QVariantList liveSessionItems() const;
     QString studyTrackKeyText() const { return studyTrackKey(m_studyTrack); }
     QString studyTrackLabelText() const { return studyTrackLabel(m_studyTrack); }
 
@@ -106,6 +115,8 @@ signals:
     void coursesChanged();
     void materialsChanged();
     void serviceGroupsChanged();
+    // Also emitted when the courses change, since the items show course labels.
+    void liveSessionsChanged();
     void studyTrackChanged();
     void coursesLoadingChanged();
     void materialsLoadingChanged();
@@ -122,6 +133,7 @@ private:
     void publishCourses(QList<CourseRecord> courses);
     void publishMaterials(QList<MaterialRecord> materials);
     void publishServiceGroups(QList<ServiceGroupRecord> groups);
+    void publishLiveSessions(QList<LiveSessionRecord> sessions);
 
     BackendClient &m_backend;
     MessageBar &m_messages;
@@ -131,6 +143,7 @@ private:
     QList<CourseRecord> m_courses;
     QList<MaterialRecord> m_materials;
     QList<ServiceGroupRecord> m_serviceGroups;
+    QList<LiveSessionRecord> m_liveSessions;
     int m_courseGeneration = 0;
     int m_materialGeneration = 0;
     int m_courseRefreshes = 0;
@@ -139,4 +152,5 @@ private:
     mutable std::optional<QVariantList> m_courseItems;
     mutable std::optional<QVariantList> m_materialItems;
     mutable std::optional<QVariantList> m_serviceGroupItems;
+    mutable std::optional<QVariantList> m_liveSessionItems;
 };

@@ -4,6 +4,7 @@
 #include "catalogue/tolerant_readers.h"
 
 #include <QSet>
+#include <QStringList>
 
 std::optional<MaterialRecord> MaterialRecord::fromJson(const Json &material)
 {
@@ -27,6 +28,31 @@ std::optional<MaterialRecord> MaterialRecord::fromJson(const Json &material)
     if (!status.isEmpty())
         record.metaLine += QStringLiteral(" · ") + status;
     return record;
+}
+
+QString kindLabel(const MaterialRecord &material)
+{
+    const QString kind = material.kind.toLower();
+    if (kind.contains(QStringLiteral("pdf")))
+        return QStringLiteral("PDF");
+    if (kind.contains(QStringLiteral("doc")))
+        return QStringLiteral("文档");
+    if (kind.contains(QStringLiteral("zip")))
+        return QStringLiteral("资料包");
+    if (kind.contains(QStringLiteral("link")))
+        return QStringLiteral("链接");
+    if (!material.kind.isEmpty())
+        return material.kind.toUpper();
+    return QStringLiteral("资料");
+}
+
+QString materialDetailLine(const MaterialRecord &material)
+{
+    QStringList parts = {kindLabel(material)};
+    if (!material.metaLine.isEmpty())
+        parts.append(material.metaLine);
+    parts.append(QStringLiteral("下载需设备校验"));
+    return parts.join(QStringLiteral(" · "));
 }
 
 QList<MaterialRecord> parseMaterials(const Json &value)

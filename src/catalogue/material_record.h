@@ -24,6 +24,14 @@ struct MaterialRecord
     bool operator==(const MaterialRecord &) const = default;
 };
 
+// The kind as the student reads it: "PDF", "文档", "资料包" or "链接" when the lower-cased
+// kind contains "pdf", "doc", "zip" or "link" (tested in that order), else the kind in upper
+// case, else "资料".
+QString kindLabel(const MaterialRecord &material);
+
+// The kind label, the meta line (left out when empty) and the download note, joined by " · ".
+QString materialDetailLine(const MaterialRecord &material);
+
 // The materials of an array, in order; non-objects, withdrawn and id-less ones are skipped.
 QList<MaterialRecord> parseMaterials(const Json &value);
 

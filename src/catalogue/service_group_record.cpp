@@ -2,6 +2,8 @@
 
 #include "catalogue/tolerant_readers.h"
 
+#include <QStringList>
+
 std::optional<ServiceGroupRecord> ServiceGroupRecord::fromJson(const Json &group)
 {
     if (!group.is_object())
@@ -28,4 +30,16 @@ QList<ServiceGroupRecord> parseServiceGroups(const Json &value)
             groups.append(std::move(*group));
     }
     return groups;
+}
+
+QString serviceGroupSummary(const ServiceGroupRecord &group)
+{
+    QStringList parts;
+    for (const QString &part : {group.directionName, group.majorName, group.ownerName}) {
+        if (!part.isEmpty())
+            parts.append(part);
+    }
+    if (!group.qqGroup.isEmpty())
+        parts.append(QStringLiteral("群 ") + group.qqGroup);
+    return parts.join(QStringLiteral(" · "));
 }

@@ -23,3 +23,7 @@ struct ServiceGroupRecord
 };
 
 QList<ServiceGroupRecord> parseServiceGroups(const Json &value);
+
+// The group in one line: direction, major, owner and "群 <number>", the empty ones left
+// out, joined by " · "; "" when all are empty.
+QString serviceGroupSummary(const ServiceGroupRecord &group);

@@ -13,6 +13,7 @@ class DialogService : public QObject
     Q_PROPERTY(bool isOpen READ isOpen NOTIFY requestChanged)
     Q_PROPERTY(QString title READ title NOTIFY requestChanged)
     Q_PROPERTY(QString body READ body NOTIFY requestChanged)
+    Q_PROPERTY(QString detail READ detail NOTIFY requestChanged)
     Q_PROPERTY(QStringList buttons READ buttons NOTIFY requestChanged)
     Q_PROPERTY(QString primaryButton READ primaryButton NOTIFY requestChanged)
 public:
@@ -22,6 +23,7 @@ public:
         QString body;
         QStringList buttons;   // in display order
         QString primaryButton; // drawn filled; "" for none
+        QString detail{};      // shown below the body as small selectable text; "" for none
     };
 
     using QObject::QObject;
@@ -32,6 +34,7 @@ public:
     bool isOpen() const { return m_pending != nullptr; }
     QString title() const { return m_request.title; }
     QString body() const { return m_request.body; }
+    QString detail() const { return m_request.detail; }
     QStringList buttons() const { return m_request.buttons; }
     QString primaryButton() const { return m_request.primaryButton; }
 

@@ -9,10 +9,16 @@
 #include "catalogue/watermark_text_source.h"
 #include "core/dialog_service.h"
 #include "core/message_bar.h"
+#include "screens/live_rooms.h"
 #include "screens/study_pages.h"
 #include "security/security_guard.h"
 
 #include <QObject>
+
+class BackendClient;
+class Clipboard;
+class DeviceChannel;
+class SessionStore;
 
 // The process-wide objects that the window's screens bind to, handed to the root once.
 // Tests build their own set around fakes.
@@ -30,6 +36,7 @@ class AppServices : public QObject
     Q_PROPERTY(WatermarkTextSource *watermarkText MEMBER watermarkText CONSTANT)
     Q_PROPERTY(ClassLearningHolder *classLearning MEMBER classLearning CONSTANT)
     Q_PROPERTY(StudyPages *studyPages MEMBER studyPages CONSTANT)
+    Q_PROPERTY(LiveRooms *liveRooms MEMBER liveRooms CONSTANT)
 public:
     using QObject::QObject;
 
@@ -44,6 +51,14 @@ public:
     WatermarkTextSource *watermarkText = nullptr;
     ClassLearningHolder *classLearning = nullptr;
     StudyPages *studyPages = nullptr;
+    LiveRooms *liveRooms = nullptr;
+
+    // For the view models that QML creates; not visible to QML itself.
+    BackendClient *backend = nullptr;
+    DeviceChannel *device = nullptr;
+    Clipboard *clipboard = nullptr;
+    SessionStore *sessionStore = nullptr;
+    QString siteFilingNumber;
 };
 
 // Hands the parts of the sign-in answer that other holders keep to those holders, and the

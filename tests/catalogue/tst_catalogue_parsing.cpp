@@ -1,5 +1,7 @@
 #include "catalogue/course_labels.h"
 #include "catalogue/course_record.h"
+#include "catalogue/live_session_record.h"
+#include "catalogue/material_record.h"
 #include "catalogue/tolerant_readers.h"
 
 #include <QDateTime>
@@ -41,6 +43,16 @@ private slots:
     void lessonCopyReplacesOnlyGivenFields();
     void materialsFilteredAndCollected();
     void serviceGroupsNeedIdOrSchool();
+    void materialKindLabel_data();
+    void materialKindLabel();
+
+    void liveSessionFieldsFromAliases();
+    void liveSessionDefaults();
+    void liveSessionStartsAt_data();
+    void liveSessionStartsAt();
+    void liveSessionRecordEnabled_data();
+    void liveSessionRecordEnabled();
+    void parseLiveSessionsSkipsNonObjects();
 
     void validityText_data();
     void validityText();
@@ -304,6 +316,138 @@ void CatalogueParsingTest::serviceGroupsNeedIdOrSchool()
     QCOMPARE(groups.at(0).ownerName, "李老师");
     QCOMPARE(groups.at(0).qqGroup, "12345");
     QCOMPARE(groups.at(1).schoolName, "某大学");
+}
+
+void CatalogueParsingTest::materialKindLabel_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("metaLine");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("detailLine");
+
+    QTest::newRow("pdf in any case among other letters")
+        << "Scan-PdF-v2" << "课节资料" << "PDF" << "PDF · 课节资料 · 下载需设备校验";
+    QTest::newRow("pdf wins over doc") << "docpdf" << "课程资料" << "PDF" << "PDF · 课程资料 · 下载需设备校验";
+    QTest::newRow("doc anywhere") << "msword-DOCX" << "" << "文档" << "文档 · 下载需设备校验";
+    QTest::newRow("zip") << "zip" << "课程资料" << "资料包" << "资料包 · 课程资料 · 下载需设备校验";
+    QTest::newRow("link") << "WebLink" << "课程资料" << "链接" << "链接 · 课程资料 · 下载需设备校验";
+    QTest::newRow("other kinds upper-cased") << "file" << "课程资料" << "FILE" << "FILE · 课程资料 · 下载需设备校验";
+    QTest::newRow("empty kind") << "" << "" << "资料" << "资料 · 下载需设备校验";
+}
+
+void CatalogueParsingTest::materialKindLabel()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, metaLine);
+    MaterialRecord material;
+    material.kind = kind;
+    material.metaLine = metaLine;
+    QTEST(kindLabel(material), "label");
+    QTEST(materialDetailLine(material), "detailLine");
+}
+
+void CatalogueParsingTest::liveSessionFieldsFromAliases()
+{
+    const LiveSessionRecord session = LiveSessionRecord::fromJson(json(R"({
+        "liveId": " V7 ", "courseId": "C1", "classId": "K1", "title": "冲刺直播",
+        "topic": "院校梯队", "school": "某大学", "className": "27考研班", "teacher": "王老师",
+        "startsAt": "今晚 19:30", "online": 12.5, "reserved": "40.4", "handoutCount": "3",
+        "streamName": "s-27", "status": "live", "recordEnabled": false})"));
+    LiveSessionRecord expected;
+    expected.id = QStringLiteral("V7");
+    expected.courseId = QStringLiteral("C1");
+    expected.classId = QStringLiteral("K1");
+    expected.title = QStringLiteral("冲刺直播");
+    expected.subtitle = QStringLiteral("院校梯队");
+    expected.schoolName = QStringLiteral("某大学");
+    expected.className = QStringLiteral("27考研班");
+    expected.teacher = QStringLiteral("王老师");
+    expected.startsAtText = QStringLiteral("今晚 19:30");
+    expected.online = 13;
+    expected.reserved = 40;
+    expected.handoutCount = 3;
+    expected.streamName = QStringLiteral("s-27");
+    expected.status = QStringLiteral("live");
+    expected.recordEnabled = false;
+    QCOMPARE(session, expected);
+
+    // The primary keys win over their aliases.
+    const LiveSessionRecord primary = LiveSessionRecord::fromJson(json(R"({
+        "id": "V1", "liveId": "V2", "subtitle": "S", "topic": "T",
+        "schoolName": "甲", "school": "乙"})"));
+    QCOMPARE(primary.id, "V1");
+    QCOMPARE(primary.subtitle, "S");
+    QCOMPARE(primary.schoolName, "甲");
+}
+
+void CatalogueParsingTest::liveSessionDefaults()
+{
+    const LiveSessionRecord session = LiveSessionRecord::fromJson(json(R"({
+        "id": null, "title": "  ", "online": "many", "reserved": null, "teacher": ""})"));
+    QCOMPARE(session, LiveSessionRecord{});
+    QCOMPARE(session.title, "岚舟教育直播课");
+    QCOMPARE(session.className, "课程班级");
+    QCOMPARE(session.teacher, "岚舟教育教研组");
+    QCOMPARE(session.startsAtText, "待开播");
+    QCOMPARE(session.status, "planning");
+    QCOMPARE(session.online, 0);
+    QVERIFY(session.recordEnabled);
+}
+
+void CatalogueParsingTest::liveSessionStartsAt_data()
+{
+    QTest::addColumn<QByteArray>("session");
+    QTest::addColumn<QString>("expected");
+
+    // 1765800000000 is 2025-12-15 12:00 UTC, 20:00 in the test's zone.
+    QTest::newRow("milliseconds in local time") << QByteArray(R"({"startsAt": 1765800000000})")
+                                                << "12-15 20:00";
+    QTest::newRow("single digits padded") << QByteArray(R"({"startsAt": 1767223800000})")
+                                          << "01-01 07:30";
+    QTest::newRow("text cleaned, otherwise unchanged")
+        << QByteArray(R"({"startsAt": "  2026-01-05 19:30\u0000 "})") << "2026-01-05 19:30";
+    QTest::newRow("numeric text stays text") << QByteArray(R"({"startsAt": "1765800000000"})")
+                                             << "1765800000000";
+    QTest::newRow("missing") << QByteArray("{}") << "待开播";
+    QTest::newRow("null") << QByteArray(R"({"startsAt": null})") << "待开播";
+    QTest::newRow("blank") << QByteArray(R"({"startsAt": " "})") << "待开播";
+}
+
+void CatalogueParsingTest::liveSessionStartsAt()
+{
+    QFETCH(QByteArray, session);
+    QTEST(LiveSessionRecord::fromJson(Json::parse(session.toStdString())).startsAtText, "expected");
+}
+
+void CatalogueParsingTest::liveSessionRecordEnabled_data()
+{
+    QTest::addColumn<QByteArray>("session");
+    QTest::addColumn<bool>("expected");
+
+    QTest::newRow("missing") << QByteArray("{}") << true;
+    QTest::newRow("null") << QByteArray(R"({"recordEnabled": null})") << true;
+    QTest::newRow("true") << QByteArray(R"({"recordEnabled": true})") << true;
+    QTest::newRow("false") << QByteArray(R"({"recordEnabled": false})") << false;
+    QTest::newRow("text false is not the boolean") << QByteArray(R"({"recordEnabled": "false"})") << true;
+    QTest::newRow("zero is not the boolean") << QByteArray(R"({"recordEnabled": 0})") << true;
+}
+
+void CatalogueParsingTest::liveSessionRecordEnabled()
+{
+    QFETCH(QByteArray, session);
+    QTEST(LiveSessionRecord::fromJson(Json::parse(session.toStdString())).recordEnabled, "expected");
+}
+
+void CatalogueParsingTest::parseLiveSessionsSkipsNonObjects()
+{
+    const QList<LiveSessionRecord> sessions =
+        parseLiveSessions(json(R"([1, "V0", null, [], {"id": "A"}, {"liveId": "B"}, {}])"));
+    QCOMPARE(sessions.size(), 3);
+    QCOMPARE(sessions.at(0).id, "A");
+    QCOMPARE(sessions.at(1).id, "B");
+    QCOMPARE(sessions.at(2).id, "");
+    QVERIFY(parseLiveSessions(json(R"({"id": "A"})")).isEmpty());
+    QVERIFY(parseLiveSessions(Json()).isEmpty());
 }
 
 void CatalogueParsingTest::validityText_data()

@@ -81,6 +81,8 @@ private slots:
     void localProgressWithoutMatchPublishesNothing();
 
     void labelsInStoreAndQmlItems();
+    void liveSessionsFromSignInOnly();
+    void materialItemsCarryKindAndDetail();
 
 private:
     QStringList shownMessages() const { return m_shown; }
@@ -140,7 +142,6 @@ void CatalogueStoreTest::applyCatalogueHandsOnOtherCollections()
     const auto recordInto = [&received](const QString &name) {
         return [&received, name](const Json &value) { received[name].append(value); };
     };
-    sinks.liveSessions = recordInto("live");
     sinks.classLearning = [&received](const Json &value, bool pending) {
         received["class"].append(value);
         received["pending"].append(Json(pending));
@@ -148,10 +149,9 @@ void CatalogueStoreTest::applyCatalogueHandsOnOtherCollections()
     sinks.watermarkPolicy = recordInto("policy");
     m_store->setBootstrapSinks(sinks);
 
-    m_store->applyCatalogue(json(R"({"success": true, "liveSessions": [{"id": "V1"}],
+    m_store->applyCatalogue(json(R"({"success": true,
         "classLearning": {"rows": []}, "classLearningPending": true,
         "watermarkPolicy": {"enabled": true}})"));
-    QCOMPARE(received["live"], (QList<Json>{json(R"([{"id": "V1"}])")}));
     QCOMPARE(received["class"], (QList<Json>{json(R"({"rows": []})")}));
     QCOMPARE(received["pending"], (QList<Json>{Json(true)}));
     QCOMPARE(received["policy"], (QList<Json>{json(R"({"enabled": true})")}));
@@ -161,7 +161,6 @@ void CatalogueStoreTest::applyCatalogueHandsOnOtherCollections()
     received.clear();
     m_store->applyCatalogue(json(R"({"success": true, "classLearningPending": "true",
                                      "watermarkPolicy": "strict"})"));
-    QCOMPARE(received["live"], (QList<Json>{Json()}));
     QCOMPARE(received["class"], (QList<Json>{Json()}));
     QCOMPARE(received["pending"], (QList<Json>{Json(false)}));
     QVERIFY(!received.contains("policy"));
@@ -425,6 +424,61 @@ void CatalogueStoreTest::labelsInStoreAndQmlItems()
     QCOMPARE(m_store->lessonsOf("A").at(0).toMap().value("savedPositionMs").toLongLong(), 3000);
     m_store->applyCatalogue(json(R"({"success": true, "courses": []})"));
     QVERIFY(m_store->property("courses").toList().isEmpty());
+}
+
+void CatalogueStoreTest::liveSessionsFromSignInOnly()
+{
+    QSignalSpy changed(m_store.get(), &CatalogueStore::liveSessionsChanged);
+    m_store->applyCatalogue(json(R"({"success": true,
+        "courses": [{"id": "A"}, {"id": "B", "studentCourseName": "冲刺"}],
+        "liveSessions": [
+            {"id": "V1", "courseId": "A", "className": "27考研班", "schoolName": "某大学",
+             "reserved": 12, "handoutCount": 3, "online": 40},
+            {"id": "V2", "courseId": "Z"},
+            "not a session"
+        ]})"));
+    QVERIFY(changed.count() > 0);
+    QCOMPARE(m_store->liveSessions().size(), 2);
+    QCOMPARE(m_store->liveSessionById("V2")->courseId, "Z");
+    QVERIFY(!m_store->liveSessionById("V9"));
+
+    const auto item = [this](int index) {
+        return m_store->property("liveSessions").toList().at(index).toMap();
+    };
+    QCOMPARE(item(0).value("id").toString(), "V1");
+    QCOMPARE(item(0).value("online").toInt(), 40);
+    QCOMPARE(item(0).value("recordEnabled").toBool(), true);
+    QCOMPARE(item(0).value("classLabel").toString(), "某大学 · 27考研班");
+    QCOMPARE(item(0).value("courseLabel").toString(), "课程 1");
+    QCOMPARE(item(0).value("reservationLine").toString(), "12 人预约 · 3 份讲义");
+    QCOMPARE(item(1).value("courseLabel").toString(), ""); // no such course
+    QCOMPARE(item(1).value("classLabel").toString(), "我的学习班级");
+    QCOMPARE(item(1).value("reservationLine").toString(), "0 人预约 · 0 份讲义");
+
+    // A refresh keeps the sessions but redraws their course labels: A is now the only course.
+    changed.clear();
+    m_backend->transport->answer("listMyCourses", json(R"({"success": true,
+        "courses": [{"id": "A"}], "liveSessions": []})"));
+    QVERIFY(awaitTask(m_store->refreshCourses()));
+    QVERIFY(awaitTask(m_store->refreshMaterials()));
+    QVERIFY(changed.count() > 0);
+    QCOMPARE(m_store->liveSessions().size(), 2);
+    QCOMPARE(item(0).value("courseLabel").toString(), "");
+
+    // The next sign-in answer replaces them; one without any clears them.
+    m_store->applyCatalogue(json(R"({"success": true})"));
+    QVERIFY(m_store->liveSessions().isEmpty());
+    QVERIFY(m_store->property("liveSessions").toList().isEmpty());
+}
+
+void CatalogueStoreTest::materialItemsCarryKindAndDetail()
+{
+    m_store->applyCatalogue(json(R"({"success": true, "materials": [
+        {"id": "M1", "type": "pdf", "lessonId": "L1"}, {"id": "M2"}]})"));
+    const QVariantList items = m_store->property("materials").toList();
+    QCOMPARE(items.at(0).toMap().value("kindLabel").toString(), "PDF");
+    QCOMPARE(items.at(0).toMap().value("detailLine").toString(), "PDF · 课节资料 · 下载需设备校验");
+    QCOMPARE(items.at(1).toMap().value("detailLine").toString(), "FILE · 课程资料 · 下载需设备校验");
 }
 
 QTEST_GUILESS_MAIN(CatalogueStoreTest)

@@ -78,6 +78,9 @@ struct Study
         services.securityGuard = &guard;
         services.messageBar = &messages;
         services.studyPages = &pages;
+        services.backend = &backend;
+        services.device = &device;
+        services.clipboard = &clipboard;
     }
 
     int authCalls() const { return script.sendCount(QStringLiteral("authPlayback")); }
@@ -118,6 +121,8 @@ Item {
         property bool signedIn: true
         property bool signingOut: false
         property var signInController: null
+        property int role: 0
+        signal closePagesRequested()
         function start() {}
         function stop() {}
         function requestSignOut() {}
@@ -179,15 +184,12 @@ private slots:
         ComponentHost ui;
         QVERIFY(ui.load(signedInSource, {{"services", QVariant::fromValue(&study.services)}}, {1000, 640}));
 
-        QQuickItem *row = nullptr;
-        QTRY_VERIFY((row = ui.find("courseRow_C1")));
-        QCOMPARE(shownText(ui.find("courseTitle")), QStringLiteral("高等数学（上）"));
-        QCOMPARE(shownText(ui.find("courseProgress")), QStringLiteral("50%"));
-        QVERIFY(ui.find("signOutButton")->isVisible());
-        ui.screenshot("course-list");
+        QQuickItem *card = nullptr;
+        QTRY_VERIFY((card = ui.find("continueCard")) && card->isVisible());
+        QCOMPARE(shownText(ui.find("courseProgressText")), QStringLiteral("学习进度 50%"));
 
         QVERIFY(waitForFrame(ui.window));
-        WindowProbe::click(&ui.window, ui.find("startStudyButton_C1"));
+        WindowProbe::click(&ui.window, ui.find("continueButton"));
         QQuickItem *page = nullptr;
         QTRY_VERIFY((page = ui.find("lessonPlayerPage")));
         QPointer<QObject> controller = controllerOf(page);
@@ -205,7 +207,7 @@ private slots:
         QVERIFY(ui.find("playerSubtitleButton")->isVisible());
         QVERIFY(!ui.find("playerErrorPanel")->isVisible());
         QVERIFY(!ui.find("playerBusy")->isVisible());
-        QTRY_VERIFY(!ui.find("signedInPage") || !ui.find("signedInPage")->isVisible());
+        QTRY_VERIFY(!ui.find("portalShell")->isVisible());
         ui.screenshot("player");
 
         // The speed menu applies the chosen rate; Right skips forward.
@@ -240,7 +242,7 @@ private slots:
         QVERIFY(study.clock.runUntil([&] { return leaving.size() == 1; }, 30s));
         QTRY_VERIFY(controller.isNull());
         QVERIFY(!ui.find("lessonPlayerPage"));
-        QTRY_VERIFY(ui.find("startStudyButton_C1") && ui.find("startStudyButton_C1")->isVisible());
+        QTRY_VERIFY(ui.find("continueButton") && ui.find("continueButton")->isVisible());
     }
 
     void refusalShowsTheErrorPanel_data()

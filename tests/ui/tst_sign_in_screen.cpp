@@ -1,5 +1,8 @@
 #include "app/session_gate.h"
 #include "backend/sign_in_fixture.h"
+#include "catalogue/catalogue_store.h"
+#include "catalogue/class_learning_holder.h"
+#include "screens/app_services.h"
 #include "screens/ui_setup.h"
 #include "ui/window_probe.h"
 #include "support/async_test.h"
@@ -25,6 +28,7 @@ ApplicationWindow {
     id: win
     required property QtObject gate
     required property QtObject account
+    required property QtObject services
     width: 1000
     height: 720
     visible: true
@@ -35,6 +39,7 @@ ApplicationWindow {
         anchors.fill: parent
         gate: win.gate
         account: win.account
+        services: win.services
     }
 }
 )QML";
@@ -45,8 +50,15 @@ struct Screen
     {
         prepareUi();
         engine.addImportPath(QStringLiteral("qrc:/"));
+        services.sessionGate = &gate;
+        services.account = &f.account;
+        services.catalogue = &catalogue;
+        services.classLearning = &classLearning;
+        services.messageBar = &f.messages;
+        services.backend = &f.backend.client;
         engine.setInitialProperties({{"gate", QVariant::fromValue(&gate)},
-                                     {"account", QVariant::fromValue(&f.account)}});
+                                     {"account", QVariant::fromValue(&f.account)},
+                                     {"services", QVariant::fromValue(&services)}});
         engine.loadData(windowSource);
         if (!engine.rootObjects().isEmpty())
             window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
@@ -84,6 +96,10 @@ struct Screen
 
     SignInFixture f;
     SessionGate gate{f.dependencies()};
+    // What the signed-in portal binds to.
+    CatalogueStore catalogue{f.backend.client, f.messages};
+    ClassLearningHolder classLearning{f.backend.client};
+    AppServices services;
     QQmlApplicationEngine engine;
     QQuickWindow *window = nullptr;
 };
@@ -137,18 +153,17 @@ private slots:
         QCOMPARE(s.find("signInMessage")->property("color").value<QColor>(), QColor("#B45309"));
         QVERIFY(s.f.backend.transport->sent.isEmpty());
 
-        // Ticked, the same press signs in and the signed-in page replaces the screen.
+        // Ticked, the same press signs in and the portal replaces the screen.
         s.f.backend.transport->answer("loginAppAccount", SignInFixture::successAnswer());
         s.click("agreeBox");
         QVERIFY(s.controller()->agreed());
         s.click("signInButton");
-        QTRY_VERIFY(s.find("signedInPage"));
-        QCOMPARE(s.find("signedInName")->property("text").toString(), QString("李同学"));
+        QTRY_VERIFY(s.find("portalShell"));
         QVERIFY(!s.find("signInButton"));
 
         // Sign-out returns to an empty sign-in screen.
         s.f.backend.transport->answer("logoutAppSession", {{"success", true}});
-        s.click("signOutButton");
+        s.gate.requestSignOut();
         QTRY_VERIFY(s.find("signInButton"));
         QCOMPARE(s.find("phoneField")->property("text").toString(), QString());
     }
@@ -228,7 +243,7 @@ private slots:
         QCOMPARE(s.find("signInMessage")->property("text").toString(), QString("服务繁忙，请稍后重试"));
         s.f.backend.transport->answer("resumeAppSession", SignInFixture::successAnswer());
         s.click("retryResumeButton");
-        QTRY_VERIFY(s.find("signedInPage"));
+        QTRY_VERIFY(s.find("portalShell"));
     }
 };
 

@@ -36,6 +36,11 @@ UiHarness::UiHarness(std::chrono::milliseconds noticeTime)
     services.securityGuard = &guard;
     services.messageBar = &messages;
     services.dialogs = &dialogs;
+    services.backend = &backend.client;
+    services.device = &device;
+    services.clipboard = &clipboard;
+    services.sessionStore = &sessionStore;
+    services.siteFilingNumber = QStringLiteral("测试备案号");
     prepareUi();
 }
 

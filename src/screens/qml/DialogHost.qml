@@ -25,12 +25,30 @@ Dialog {
         }
     }
 
-    contentItem: Label {
-        objectName: "dialogBody"
-        text: dialog.service ? dialog.service.body : ""
-        wrapMode: Text.Wrap
-        color: Theme.inkSoft
-        font.pixelSize: 14
+    contentItem: Column {
+        spacing: 10
+        Label {
+            objectName: "dialogBody"
+            width: parent.width
+            text: dialog.service ? dialog.service.body : ""
+            wrapMode: Text.Wrap
+            color: Theme.inkSoft
+            font.pixelSize: 14
+        }
+        // Text the student may need to copy by hand, such as a link; a long address wraps
+        // anywhere instead of running out of the dialog.
+        TextEdit {
+            objectName: "dialogDetail"
+            width: parent.width
+            visible: text.length > 0
+            text: dialog.service ? dialog.service.detail : ""
+            readOnly: true
+            selectByMouse: true
+            wrapMode: TextEdit.WrapAnywhere
+            color: "#8A8378"
+            selectionColor: Theme.gold
+            font.pixelSize: 12
+        }
     }
 
     footer: Row {

@@ -1,0 +1,180 @@
+#include "screens/account_page.h"
+
+#include "app/session_gate.h"
+#include "app/update_check.h"
+#include "backend/account_summary.h"
+#include "backend/backend_client.h"
+#include "backend/session_store.h"
+#include "catalogue/catalogue_store.h"
+#include "catalogue/class_learning_holder.h"
+#include "core/app_version.h"
+#include "core/clipboard.h"
+#include "core/message_bar.h"
+#include "screens/app_services.h"
+
+#include <QVariantMap>
+
+namespace {
+
+// Kept out of the coroutine below: GCC 12 cannot build a QStringLiteral inside one.
+const QString deletionFailedText = QStringLiteral("注销失败");
+const QString deletedText = QStringLiteral("账号已注销");
+const QString deletionAction = QStringLiteral("deleteMyAppAccount");
+
+} // namespace
+
+AccountPage::AccountPage(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void AccountPage::setServices(AppServices *services)
+{
+    if (m_services || !services)
+        return;
+    m_services = services;
+    connect(services->account, &AccountSummary::changed, this, &AccountPage::changed);
+    connect(services->catalogue, &CatalogueStore::serviceGroupsChanged, this, &AccountPage::changed);
+    connect(services->classLearning, &ClassLearningHolder::changed, this, &AccountPage::changed);
+    emit changed();
+}
+
+QString AccountPage::deviceText() const
+{
+    if (!m_services)
+        return {};
+    const AccountSummary &account = *m_services->account;
+    const QString phone = account.maskedPhone().isEmpty() ? QStringLiteral("未绑定手机号")
+                                                          : account.maskedPhone();
+    return phone + QStringLiteral(" · 当前设备 ") + account.deviceId();
+}
+
+QString AccountPage::deviceBadge() const
+{
+    const bool bound = m_services && !m_services->account->maskedPhone().isEmpty();
+    return bound ? QStringLiteral("已绑定") : QStringLiteral("待绑定");
+}
+
+bool AccountPage::hasServiceGroups() const
+{
+    return m_services && !m_services->catalogue->serviceGroups().isEmpty();
+}
+
+QString AccountPage::serviceGroupText() const
+{
+    if (!hasServiceGroups())
+        return {};
+    const ServiceGroupRecord &first = m_services->catalogue->serviceGroups().first();
+    const QString summary = serviceGroupSummary(first);
+    if (!summary.isEmpty())
+        return summary;
+    return first.schoolName.isEmpty() ? QStringLiteral("院校服务组") : first.schoolName;
+}
+
+QVariantList AccountPage::serviceGroupSheet() const
+{
+    QVariantList items;
+    if (!m_services)
+        return items;
+    for (const ServiceGroupRecord &group : m_services->catalogue->serviceGroups().first(
+             std::min<qsizetype>(sheetGroupLimit, m_services->catalogue->serviceGroups().size()))) {
+        const QString summary = serviceGroupSummary(group);
+        items.append(QVariantMap{
+            {QStringLiteral("title"), group.schoolName.isEmpty() ? QStringLiteral("院校服务组") : group.schoolName},
+            {QStringLiteral("summary"), summary.isEmpty() ? QStringLiteral("服务信息待同步") : summary},
+            {QStringLiteral("qqGroup"), group.qqGroup}});
+    }
+    return items;
+}
+
+bool AccountPage::rankingShown() const
+{
+    return m_services && m_services->classLearning->ranked();
+}
+
+QString AccountPage::rankingText() const
+{
+    if (!m_services)
+        return {};
+    const ClassLearningHolder &stats = *m_services->classLearning;
+    return stats.value().className() + QStringLiteral(" · ") + stats.ownTimeText()
+        + QStringLiteral(" · ") + stats.rankText();
+}
+
+QString AccountPage::versionText() const
+{
+    const QString filing = m_services ? m_services->siteFilingNumber : QString();
+    return QStringLiteral("当前版本 ") + currentVersion + QStringLiteral(" · ") + filing;
+}
+
+void AccountPage::copyGroupNumber(const QString &qqGroup)
+{
+    if (!m_services || qqGroup.isEmpty())
+        return;
+    m_services->clipboard->setText(qqGroup);
+    m_services->messageBar->show(QStringLiteral("QQ群号已复制"));
+}
+
+void AccountPage::openArchive()
+{
+    if (m_services)
+        m_services->messageBar->show(QStringLiteral("学习档案即将开放，收藏的画面与笔记会保留在账号中"));
+}
+
+void AccountPage::checkForUpdate()
+{
+    if (!m_services)
+        return;
+    // Owned by the page, so a page that goes away drops the late answer.
+    if (!m_updateCheck) {
+        m_updateCheck = new UpdateCheck(*m_services->backend, *m_services->device, *m_services->clipboard,
+                                        *m_services->messageBar, *m_services->dialogs, this);
+    }
+    m_updateCheck->start();
+}
+
+void AccountPage::signOut()
+{
+    if (m_services)
+        m_services->sessionGate->requestSignOut();
+}
+
+void AccountPage::confirmDeletion(const QString &password)
+{
+    QCoro::connect(deleteAccount(password), this, [] {});
+}
+
+void AccountPage::setDeleting(bool deleting)
+{
+    if (deleting == m_deleting)
+        return;
+    m_deleting = deleting;
+    emit deletingChanged();
+}
+
+QCoro::Task<> AccountPage::deleteAccount(QString password)
+{
+    if (!m_services || m_deleting)
+        co_return;
+    // The process-wide objects outlive the page; only the page's own state needs `self`.
+    AppServices &services = *m_services;
+    QPointer<AccountPage> self(this);
+    setDeleting(true);
+    Json request = Json::object();
+    request["phone"] = toStdString(services.account->phone());
+    request["password"] = toStdString(password.trimmed());
+    const BackendResult answer = co_await services.backend->call(deletionAction, std::move(request));
+    if (self)
+        setDeleting(false);
+
+    if (!isTrue(answer, "success")) {
+        const QString reason = textOf(answer, "msg");
+        if (self)
+            services.messageBar->show(reason.trimmed().isEmpty() ? deletionFailedText : reason);
+        co_return;
+    }
+    co_await services.sessionStore->deleteLegacyCredentials();
+    if (self)
+        services.messageBar->show(deletedText);
+    services.sessionGate->requestSignOut();
+}

@@ -1,0 +1,84 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// "课程": every course of the account with its progress and a way into its lessons.
+SectionPage {
+    id: section
+    objectName: "coursesSection"
+    required property QtObject services
+    required property QtObject shell
+    signal openStudy(string courseId)
+
+    eyebrow: "MY COURSES"
+    title: "我的课程"
+    subtitle: "课程 · 进度"
+    headerAction: RefreshButton {
+        objectName: "refreshCoursesButton"
+        idleText: "刷新课程"
+        busy: section.shell.coursesRefreshing
+        onClicked: section.shell.requestCourseRefresh()
+    }
+
+    PlaceholderCard {
+        objectName: "coursesPlaceholder"
+        visible: section.services.catalogue.courses.length === 0
+        glyph: "\ue865"
+        title: "等待课程权益同步"
+        text: "老师授权或权益同步完成后，将自动同步到当前账号。"
+        badge: "返回学习"
+    }
+
+    Repeater {
+        model: section.services.catalogue.courses
+        CardFrame {
+            required property var modelData
+            objectName: "courseCard_" + modelData.courseId
+            spacing: 10
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 12
+                Label {
+                    objectName: "courseCardTitle"
+                    Layout.fillWidth: true
+                    text: modelData.displayTitle
+                    color: Theme.ink
+                    font.pixelSize: 17
+                    font.weight: Font.Bold
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 3
+                    elide: Text.ElideRight
+                }
+                Badge {
+                    Layout.alignment: Qt.AlignTop
+                    text: "已授权"
+                }
+            }
+            Label {
+                objectName: "courseCardLabel"
+                Layout.fillWidth: true
+                visible: text.length > 0
+                text: modelData.courseLabel
+                color: Theme.inkSoft
+                font.pixelSize: 13
+                maximumLineCount: 1
+                elide: Text.ElideRight
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 16
+                CourseProgress {
+                    Layout.fillWidth: true
+                    course: modelData
+                }
+                PillButton {
+                    objectName: "enterPlayButton_" + modelData.courseId
+                    Layout.alignment: Qt.AlignBottom
+                    text: "进入播放"
+                    Accessible.name: "进入播放 " + modelData.displayTitle
+                    onClicked: section.openStudy(modelData.courseId)
+                }
+            }
+        }
+    }
+}

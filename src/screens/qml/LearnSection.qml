@@ -1,0 +1,164 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// "学习": the course to continue, a summary of the account's courses with the first
+// lessons, and the class ranking.
+SectionPage {
+    id: section
+    objectName: "learnSection"
+    required property QtObject services
+    signal openStudy(string courseId)
+
+    readonly property var courses: services.catalogue.courses
+    readonly property var firstCourse: courses.length > 0 ? courses[0] : null
+    readonly property var firstLessons: firstCourse ? services.catalogue.lessonsOf(firstCourse.courseId).slice(0, 3) : []
+
+    eyebrow: "STUDENT PORTAL"
+    title: "继续学习"
+    subtitle: "课程 · 直播 · 资料 · 账号安全"
+
+    PlaceholderCard {
+        objectName: "continuePlaceholder"
+        visible: !section.firstCourse
+        glyph: "\ue80c"
+        title: "学习空间待授权"
+        text: "老师授权或权益同步后，课程、直播、资料与学习记录会自动进入当前账号。"
+        badge: "等待同步"
+    }
+
+    CardFrame {
+        objectName: "continueCard"
+        visible: section.firstCourse !== null
+        spacing: 12
+        Label {
+            objectName: "continueTitle"
+            Layout.fillWidth: true
+            text: section.firstCourse ? section.firstCourse.displayTitle : ""
+            color: Theme.ink
+            font.pixelSize: 20
+            font.weight: Font.Bold
+            wrapMode: Text.Wrap
+            maximumLineCount: 3
+            elide: Text.ElideRight
+        }
+        Label {
+            objectName: "continueLabel"
+            Layout.fillWidth: true
+            visible: text.length > 0
+            text: section.firstCourse ? section.firstCourse.courseLabel : ""
+            color: Theme.inkSoft
+            font.pixelSize: 13
+            maximumLineCount: 1
+            elide: Text.ElideRight
+        }
+        CourseProgress {
+            Layout.fillWidth: true
+            course: section.firstCourse
+        }
+        PillButton {
+            objectName: "continueButton"
+            text: "继续学习"
+            onClicked: section.openStudy(section.firstCourse.courseId)
+        }
+    }
+
+    PlaceholderCard {
+        objectName: "summaryPlaceholder"
+        visible: !section.firstCourse
+        glyph: "\ue865"
+        title: "课程权益待同步"
+        text: "手机号绑定后，课程权益会自动同步到学习页。"
+        badge: "查看课程"
+    }
+
+    RowLayout {
+        objectName: "summaryFigures"
+        visible: section.firstCourse !== null
+        Layout.fillWidth: true
+        spacing: 10
+        Repeater {
+            model: section.firstCourse ? [
+                { name: "courseCount", caption: "已授权课程", value: String(section.courses.length) },
+                { name: "currentClass", caption: "当前班级", value: section.firstCourse.displayTitle },
+                { name: "progress", caption: "学习进度", value: section.firstCourse.progressPercent }
+            ] : []
+            CardFrame {
+                required property var modelData
+                Layout.preferredWidth: 100
+                Layout.fillHeight: true
+                padding: 14
+                spacing: 4
+                Label {
+                    objectName: "summaryFigure_" + modelData.name
+                    Layout.fillWidth: true
+                    text: modelData.value
+                    color: Theme.ink
+                    font.pixelSize: 18
+                    font.weight: Font.Bold
+                    maximumLineCount: 1
+                    elide: Text.ElideRight
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: modelData.caption
+                    color: Theme.inkSoft
+                    font.pixelSize: 12
+                }
+            }
+        }
+    }
+
+    Label {
+        visible: section.firstCourse !== null
+        text: "继续学习"
+        color: Theme.ink
+        font.pixelSize: 17
+        font.weight: Font.Bold
+    }
+
+    CardFrame {
+        objectName: "lessonPreview"
+        visible: section.firstCourse !== null
+        padding: 8
+        spacing: 0
+        Repeater {
+            model: section.firstLessons.length > 0
+                   ? section.firstLessons
+                   : (section.firstCourse ? [{ durationText: "", title: section.firstCourse.currentLessonText }] : [])
+            RowLayout {
+                required property var modelData
+                required property int index
+                objectName: "lessonPreviewRow_" + index
+                Layout.fillWidth: true
+                Layout.margins: 8
+                spacing: 12
+                Label {
+                    objectName: "lessonPreviewTime"
+                    Layout.preferredWidth: 64
+                    text: modelData.durationText.length > 0 ? modelData.durationText : "课程"
+                    color: Theme.gold
+                    font.pixelSize: 13
+                    font.weight: Font.DemiBold
+                }
+                Label {
+                    objectName: "lessonPreviewTitle"
+                    Layout.fillWidth: true
+                    text: modelData.title
+                    color: Theme.ink
+                    font.pixelSize: 14
+                    maximumLineCount: 1
+                    elide: Text.ElideRight
+                }
+            }
+        }
+    }
+
+    RankingCard {
+        objectName: "rankingCard"
+        visible: section.firstCourse !== null
+        Layout.fillWidth: true
+        stats: section.services.classLearning
+        courseTitle: section.firstCourse ? section.firstCourse.displayTitle : ""
+    }
+}

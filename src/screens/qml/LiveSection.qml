@@ -1,0 +1,142 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+
+// "直播": the account's next live class (only the first one is shown) and the replay of
+// the first course.
+SectionPage {
+    id: section
+    objectName: "liveSection"
+    required property QtObject services
+    signal openLive(string liveId)
+    signal openStudy(string courseId)
+
+    readonly property var live: services.catalogue.liveSessions.length > 0 ? services.catalogue.liveSessions[0] : null
+    readonly property var firstCourse: services.catalogue.courses.length > 0 ? services.catalogue.courses[0] : null
+
+    eyebrow: "LIVE CLASS"
+    title: "直播与回放"
+    subtitle: "直播 · 回放"
+
+    PlaceholderCard {
+        objectName: "livePlaceholder"
+        visible: !section.live
+        glyph: "\ue639"
+        title: "等待直播排期同步"
+        text: "班级直播发布后，回放与排期会按权益同步。"
+        badge: "查看回放"
+    }
+
+    Rectangle {
+        objectName: "liveHero"
+        visible: section.live !== null
+        Layout.fillWidth: true
+        implicitHeight: hero.implicitHeight + 44
+        radius: 18
+        gradient: Gradient {
+            GradientStop { position: 0; color: "#1E1911" }
+            GradientStop { position: 1; color: "#3A2E1A" }
+        }
+        ColumnLayout {
+            id: hero
+            anchors.fill: parent
+            anchors.margins: 22
+            spacing: 10
+            Badge {
+                objectName: "liveStartsAt"
+                dark: true
+                text: section.live ? section.live.startsAtText : ""
+            }
+            Label {
+                objectName: "liveHeroTitle"
+                Layout.fillWidth: true
+                text: section.live ? section.live.classLabel : ""
+                color: "white"
+                font.pixelSize: 22
+                font.weight: Font.Bold
+                wrapMode: Text.Wrap
+            }
+            Label {
+                objectName: "liveHeroCourse"
+                Layout.fillWidth: true
+                visible: text.length > 0
+                text: section.live ? section.live.courseLabel : ""
+                color: "#D9CDB6"
+                font.pixelSize: 14
+                maximumLineCount: 1
+                elide: Text.ElideRight
+            }
+            Button {
+                objectName: "enterLiveButton"
+                text: "进入直播间"
+                Material.theme: Material.Dark
+                Material.background: Theme.gold
+                Material.foreground: Theme.ink
+                highlighted: true
+                font.weight: Font.DemiBold
+                Accessible.name: text
+                onClicked: section.openLive(section.live.id)
+            }
+        }
+    }
+
+    CardFrame {
+        objectName: "liveDetail"
+        visible: section.live !== null
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 12
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 4
+                Label {
+                    Layout.fillWidth: true
+                    text: section.live ? section.live.classLabel : ""
+                    color: Theme.ink
+                    font.pixelSize: 15
+                    font.weight: Font.DemiBold
+                    wrapMode: Text.Wrap
+                }
+                Label {
+                    Layout.fillWidth: true
+                    visible: text.length > 0
+                    text: section.live ? section.live.courseLabel : ""
+                    color: Theme.inkSoft
+                    font.pixelSize: 13
+                    maximumLineCount: 1
+                    elide: Text.ElideRight
+                }
+                Label {
+                    objectName: "liveReservation"
+                    Layout.fillWidth: true
+                    text: section.live ? section.live.reservationLine : ""
+                    color: Theme.inkSoft
+                    font.pixelSize: 13
+                }
+            }
+            Badge {
+                Layout.alignment: Qt.AlignTop
+                text: "已预约"
+            }
+        }
+    }
+
+    InfoRow {
+        objectName: "liveRow"
+        visible: section.live !== null
+        title: section.live ? section.live.classLabel : ""
+        text: section.live ? section.live.courseLabel : ""
+        action: "进入"
+        onActivated: section.openLive(section.live.id)
+    }
+
+    InfoRow {
+        objectName: "replayRow"
+        visible: section.firstCourse !== null
+        title: section.firstCourse ? section.firstCourse.displayTitle : ""
+        text: section.firstCourse ? section.firstCourse.courseLabel : ""
+        action: "回放"
+        onActivated: section.openStudy(section.firstCourse.courseId)
+    }
+}

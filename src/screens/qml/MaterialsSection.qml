@@ -1,0 +1,49 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Veltrano.Ui
+
+// "资料": the account's materials; each opens through a short-lived link checked for
+// this device.
+SectionPage {
+    id: section
+    objectName: "materialsSection"
+    required property QtObject services
+    required property QtObject shell
+
+    eyebrow: "MATERIALS"
+    title: "专属资料"
+    subtitle: "讲义 · 真题 · 内部资讯"
+    headerAction: RefreshButton {
+        objectName: "refreshMaterialsButton"
+        idleText: "刷新资料"
+        busy: section.shell.materialsRefreshing
+        onClicked: section.shell.requestMaterialRefresh()
+    }
+
+    MaterialOpener {
+        id: access
+        services: section.services
+    }
+
+    PlaceholderCard {
+        objectName: "materialsPlaceholder"
+        visible: section.services.catalogue.materials.length === 0
+        glyph: "\ue873"
+        title: "资料待同步"
+        text: "课程资料导入后台后，会按手机号和课程权益展示在这里。"
+        badge: "等待资料"
+    }
+
+    Repeater {
+        model: section.services.catalogue.materials
+        InfoRow {
+            required property var modelData
+            objectName: "materialRow_" + modelData.materialId
+            title: modelData.title
+            text: modelData.detailLine
+            action: "查看"
+            onActivated: access.open(modelData.materialId)
+        }
+    }
+}

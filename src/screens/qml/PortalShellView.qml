@@ -1,0 +1,207 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Veltrano.Ui
+
+// The signed-in portal: the sections of the account's role in a dark side rail on wide
+// windows and a bottom bar on narrow ones. Every section stays alive while hidden, so its
+// scroll position and state survive switching.
+Item {
+    id: portal
+    objectName: "portalShell"
+    required property QtObject services
+    signal openStudy(string courseId)
+    signal openLive(string liveId)
+
+    readonly property bool wide: width >= 900
+
+    PortalShell {
+        id: portalState
+        role: portal.services.sessionGate.role
+        catalogue: portal.services.catalogue
+        messageBar: portal.services.messageBar
+    }
+
+    // One navigation entry: glyph over label, gold when selected.
+    component NavEntry: AbstractButton {
+        id: entry
+        required property var modelData
+        required property int index
+        readonly property bool selected: portalState.selectedIndex === index
+        property bool dark: true
+
+        objectName: "nav_" + modelData.key
+        text: modelData.label
+        Accessible.name: modelData.label
+        Accessible.role: Accessible.PageTab
+        Accessible.selected: selected
+        focusPolicy: Qt.StrongFocus
+        onClicked: portalState.select(index)
+
+        background: Rectangle {
+            radius: 14
+            color: entry.selected ? (entry.dark ? Qt.rgba(0xB8 / 255, 0x91 / 255, 0x49 / 255, 0.22)
+                                                : Qt.rgba(0xB8 / 255, 0x91 / 255, 0x49 / 255, 0.16))
+                                  : (entry.hovered ? Qt.rgba(1, 1, 1, entry.dark ? 0.06 : 0) : "transparent")
+            border.width: entry.visualFocus ? 2 : 0
+            border.color: Theme.gold
+        }
+        contentItem: Column {
+            spacing: 2
+            Label {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: entry.modelData.glyph
+                font.family: Theme.iconFamily
+                font.pixelSize: 24
+                color: entry.selected ? Theme.gold : (entry.dark ? "#B9AE9C" : Theme.inkSoft)
+                Accessible.ignored: true
+            }
+            Label {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: entry.modelData.label
+                font.pixelSize: 12
+                font.weight: entry.selected ? Font.Bold : Font.Normal
+                color: entry.selected ? (entry.dark ? "white" : Theme.ink) : (entry.dark ? "#B9AE9C" : Theme.inkSoft)
+            }
+        }
+    }
+
+    Rectangle {
+        id: rail
+        objectName: "sideRail"
+        visible: portal.wide
+        width: 116
+        height: parent.height
+        color: "#16130E"
+
+        ColumnLayout {
+            anchors.fill: parent
+            anchors.topMargin: 24
+            anchors.bottomMargin: 24
+            spacing: 8
+            Label {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.bottomMargin: 18
+                text: "岚舟教育"
+                color: Theme.gold
+                font.pixelSize: 15
+                font.weight: Font.Bold
+            }
+            Repeater {
+                model: portalState.sections
+                NavEntry {
+                    Layout.alignment: Qt.AlignHCenter
+                    implicitWidth: 84
+                    implicitHeight: 64
+                }
+            }
+            Item { Layout.fillHeight: true }
+        }
+    }
+
+    StackLayout {
+        id: pages
+        objectName: "portalPages"
+        anchors.left: portal.wide ? rail.right : parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: portal.wide ? parent.bottom : bottomBar.top
+        currentIndex: portalState.selectedIndex
+
+        Repeater {
+            model: portalState.sections
+            Loader {
+                required property var modelData
+                required property int index
+                objectName: "portalPage_" + modelData.key
+                sourceComponent: {
+                    switch (modelData.key) {
+                    case "learn": return learnPage
+                    case "courses": return coursesPage
+                    case "live": return livePage
+                    case "materials": return materialsPage
+                    case "account": return accountPage
+                    default: return comingSoonPage
+                    }
+                }
+                // The owner pages' label and whether they carry sign-out.
+                property string sectionLabel: modelData.label
+                property bool lastSection: index === portalState.sections.length - 1
+            }
+        }
+    }
+
+    Component {
+        id: learnPage
+        LearnSection {
+            services: portal.services
+            onOpenStudy: courseId => portal.openStudy(courseId)
+        }
+    }
+    Component {
+        id: coursesPage
+        CoursesSection {
+            services: portal.services
+            shell: portalState
+            onOpenStudy: courseId => portal.openStudy(courseId)
+        }
+    }
+    Component {
+        id: livePage
+        LiveSection {
+            services: portal.services
+            onOpenLive: liveId => portal.openLive(liveId)
+            onOpenStudy: courseId => portal.openStudy(courseId)
+        }
+    }
+    Component {
+        id: materialsPage
+        MaterialsSection {
+            services: portal.services
+            shell: portalState
+        }
+    }
+    Component {
+        id: accountPage
+        AccountSection {
+            services: portal.services
+        }
+    }
+    Component {
+        id: comingSoonPage
+        ComingSoonSection {
+            services: portal.services
+            label: parent ? parent.sectionLabel : ""
+            offersSignOut: parent ? parent.lastSection : false
+        }
+    }
+
+    Rectangle {
+        id: bottomBar
+        objectName: "bottomBar"
+        visible: !portal.wide
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: 58
+        color: Theme.card
+        Rectangle {
+            width: parent.width
+            height: 1
+            color: Qt.rgba(0x14 / 255, 0x11 / 255, 0x0D / 255, 0.08)
+        }
+        RowLayout {
+            anchors.fill: parent
+            anchors.margins: 3
+            spacing: 0
+            Repeater {
+                model: portalState.sections
+                NavEntry {
+                    dark: false
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                }
+            }
+        }
+    }
+}
