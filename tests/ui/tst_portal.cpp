@@ -38,11 +38,14 @@ Json studentAnswer(const char *role = "student")
     for (int i = 1; i <= 12; ++i)
         courses.push_back(course(QStringLiteral("C%1").arg(i), "通信原理强化课", 4));
     courses[0]["serviceGroups"] = groups(7);
-    courses[0]["materials"] = Json::array({{{"id", "M1"}, {"title", "考点讲义"}, {"kind", "pdf"}}});
+    courses[0]["materials"] = Json::array({{{"id", "M1"}, {"title", "考点讲义"}, {"type", "pdf"}}});
     return {{"success", true},
             {"sessionToken", "tok-1"},
             {"user", {{"name", "李同学"}, {"phone", "13800001234"}, {"role", role}}},
-            {"courses", courses}};
+            {"courses", courses},
+            {"liveSessions", Json::array({{{"id", "LIVE-1"}, {"courseId", "C1"}, {"className", "27考研通信1班"},
+                                           {"startsAt", "12-20 19:30"}, {"reserved", 132}, {"handoutCount", 3}},
+                                          {{"id", "LIVE-2"}, {"className", "27考研数学班"}}})}};
 }
 
 } // namespace
@@ -118,16 +121,21 @@ private slots:
         const bool student = role == "student";
         const int before = p.sends("listMyCourses");
         for (int i = 0; i < labels.size(); ++i) {
-            p.ui.click(p.shown("nav_" + shell->sections().at(i).toMap().value("key").toString()));
+            const QString key = shell->sections().at(i).toMap().value("key").toString();
+            p.ui.click(p.shown("nav_" + key));
             QTRY_COMPARE(shell->selectedIndex(), i);
+            p.ui.screenshot(QStringLiteral("portal-%1-%2").arg(role, key));
         }
         QTRY_COMPARE(p.sends("listMyCourses") - before, student ? 2 : 0);
-        if (!student) {
+        if (student) { // only the first of two live sessions is shown
+            QCOMPARE(WindowProbe::findAll(p.ui.window, "liveHeroTitle").size(), 1);
+            QVERIFY(p.ui.find("liveHeroTitle")->property("text").toString().contains("通信1班"));
+            QCOMPARE(p.ui.find("liveReservation")->property("text").toString(), QString("132 人预约 · 3 份讲义"));
+        } else {
             QCOMPARE(p.shown("sectionTitle")->property("text").toString(), labels.last());
             QVERIFY(p.shown("comingSoon"));
             QVERIFY(p.shown("ownerSignOutButton"));
         }
-        p.ui.screenshot("portal-" + role);
     }
 
     void refreshButtonsAreBusyOnceAndReport_data()
@@ -176,6 +184,10 @@ private slots:
         QTRY_VERIFY(p.shown("bottomBar"));
         QVERIFY(!p.shown("sideRail"));
         QCOMPARE(p.shown("bottomBar")->height(), 58.0);
+        for (const char *key : {"learn", "live", "materials", "account"}) {
+            p.select(key);
+            p.ui.screenshot(QStringLiteral("portal-narrow-") + key);
+        }
 
         p.select("courses");
         QQuickItem *courses = p.shown("coursesSection");
@@ -273,9 +285,13 @@ private slots:
         QQuickItem *password = p.shown("deletionPassword");
         QCOMPARE(password->property("passwordCharacter").toString(), QString("•"));
         password->setProperty("text", "  secret1 ");
+        QQuickItem *dialog = password;
+        while (dialog->parentItem() && !dialog->parentItem()->inherits("QQuickOverlay"))
+            dialog = dialog->parentItem();
+        QTRY_COMPARE(dialog->opacity(), 1.0); // opened, not fading in
         p.ui.screenshot("portal-account-deletion");
         p.ui.click(p.shown(choice));
-        QTRY_VERIFY(!p.shown("accountDeletionDialog"));
+        QTRY_VERIFY(!p.shown("deletionPassword"));
 
         if (answer.is_null()) {
             QCOMPARE(p.sends("deleteMyAppAccount"), 0);

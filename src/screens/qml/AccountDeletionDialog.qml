@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 
 // Asks for the password before the account is deleted. Only "确认注销" confirms;
@@ -42,34 +41,30 @@ Dialog {
             echoMode: TextInput.Password
             passwordCharacter: "•"
             Accessible.name: "账号密码"
-            onAccepted: confirmButton.clicked()
         }
     }
 
-    footer: RowLayout {
+    footer: Row {
+        layoutDirection: Qt.RightToLeft
         spacing: 8
-        Item { Layout.fillWidth: true }
+        padding: 16
+        topPadding: 0
         PillButton {
-            objectName: "deletionCancel"
-            filled: false
-            text: "取消"
-            onClicked: dialog.close()
-        }
-        Button {
-            id: confirmButton
             objectName: "deletionConfirm"
-            Layout.rightMargin: 16
-            Layout.bottomMargin: 12
             text: "确认注销"
-            highlighted: true
-            Material.accent: Theme.error
-            Accessible.name: text
+            fillColor: Theme.error
             onClicked: {
                 const password = passwordField.text
                 passwordField.text = ""
                 dialog.close()
                 dialog.confirmed(password)
             }
+        }
+        PillButton {
+            objectName: "deletionCancel"
+            filled: false
+            text: "取消"
+            onClicked: dialog.close()
         }
     }
 }

@@ -113,17 +113,13 @@ SectionPage {
         onActivated: page.checkForUpdate()
     }
 
-    Button {
+    PillButton {
         objectName: "signOutButton"
         Layout.fillWidth: true
         Layout.topMargin: 6
+        filled: false
+        tonal: true
         text: "退出登录"
-        Material.background: Qt.rgba(0x14 / 255, 0x11 / 255, 0x0D / 255, 0.08)
-        Material.foreground: Theme.ink
-        Material.elevation: 0
-        font.pixelSize: 15
-        font.weight: Font.DemiBold
-        Accessible.name: text
         onClicked: page.signOut()
     }
 

@@ -67,15 +67,20 @@ SectionPage {
                 maximumLineCount: 1
                 elide: Text.ElideRight
             }
-            Button {
+            PillButton {
                 objectName: "enterLiveButton"
+                Layout.topMargin: 4
+                filled: false
+                tonal: true
                 text: "进入直播间"
-                Material.theme: Material.Dark
-                Material.background: Theme.gold
-                Material.foreground: Theme.ink
-                highlighted: true
-                font.weight: Font.DemiBold
-                Accessible.name: text
+                contentItem: Label {
+                    text: "进入直播间"
+                    font.pixelSize: 15
+                    font.weight: Font.DemiBold
+                    color: "#F3E6C8"
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
                 onClicked: section.openLive(section.live.id)
             }
         }

@@ -2,10 +2,12 @@ import QtQuick
 import QtQuick.Controls
 
 // The app's button: a near-black pill with white text, or, with `filled: false`, a text
-// button in the same shape for secondary actions.
+// button in the same shape for secondary actions; `tonal` tints that one gold.
 Button {
     id: control
     property bool filled: true
+    property bool tonal: false
+    property color fillColor: Theme.ink
 
     implicitWidth: Math.max(96, implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: 44
@@ -29,8 +31,9 @@ Button {
     }
     background: Rectangle {
         radius: height / 2
-        color: control.filled ? Theme.ink
-                              : (control.down || control.hovered ? Qt.rgba(0, 0, 0, 0.06) : "transparent")
+        color: control.filled ? control.fillColor
+             : control.tonal ? Qt.rgba(0xB8 / 255, 0x91 / 255, 0x49 / 255, control.down || control.hovered ? 0.32 : 0.2)
+             : (control.down || control.hovered ? Qt.rgba(0, 0, 0, 0.06) : "transparent")
         opacity: control.enabled ? (control.filled && control.down ? 0.8 : 1.0) : 0.38
         border.width: control.visualFocus ? 2 : 0
         border.color: Theme.gold
