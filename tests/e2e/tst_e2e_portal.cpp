@@ -1,7 +1,6 @@
 #include "app/session_gate.h"
 #include "backend/account_summary.h"
 #include "backend/backend_client.h"
-#include "backend/https_transport.h"
 #include "backend/session_store.h"
 #include "backend/sign_in_completion.h"
 #include "catalogue/catalogue_store.h"
@@ -42,7 +41,7 @@ namespace {
 struct Client
 {
     explicit Client(const ServerProcess &server)
-        : backend(transportFor(server)),
+        : backend(clientTransportTo(server)),
           sessionStore(device, folders()),
           completion(backend, account),
           gate({backend, device, sessionStore, completion, messages, folders(),
@@ -69,14 +68,6 @@ struct Client
         services.sessionStore = &sessionStore;
         services.siteFilingNumber = QStringLiteral("测试备案号");
         gate.start();
-    }
-
-    static std::unique_ptr<BackendTransport> transportFor(const ServerProcess &server)
-    {
-        HttpsTransport::Settings settings;
-        settings.endpoint = server.endpoint();
-        settings.extraCaFile = server.caFile();
-        return std::make_unique<HttpsTransport>(settings);
     }
 
     FolderEnvironment folders() const

@@ -1,7 +1,6 @@
 #include "app/session_gate.h"
 #include "backend/account_summary.h"
 #include "backend/backend_client.h"
-#include "backend/https_transport.h"
 #include "backend/session_store.h"
 #include "backend/sign_in_completion.h"
 #include "catalogue/catalogue_store.h"
@@ -29,7 +28,7 @@ const char noSecretServiceFlag[] = "VELTRANO_E2E_NO_SECRET_SERVICE";
 struct Client
 {
     explicit Client(const ServerProcess &server)
-        : backend(transportFor(server)),
+        : backend(clientTransportTo(server)),
           store(device),
           completion(backend, account),
           gate({backend, device, store, completion, messages, FolderEnvironment::fromProcess(),
@@ -38,14 +37,6 @@ struct Client
         backend.setAppVersion(QStringLiteral("1.1.15"));
         completion.setCatalogueSink([this](const Json &answer) { catalogue.applyCatalogue(answer); });
         gate.start();
-    }
-
-    static std::unique_ptr<BackendTransport> transportFor(const ServerProcess &server)
-    {
-        HttpsTransport::Settings settings;
-        settings.endpoint = server.endpoint();
-        settings.extraCaFile = server.caFile();
-        return std::make_unique<HttpsTransport>(settings);
     }
 
     // Signs in through the screen and waits for the portal.

@@ -1,5 +1,6 @@
 #include "support/server_process.h"
 
+#include "backend/https_transport.h"
 #include "support/test_pki.h"
 
 #include <QDeadlineTimer>
@@ -125,4 +126,12 @@ PostedAnswer ServerProcess::post(const Json &envelope) const
 PostedAnswer ServerProcess::postBody(const QByteArray &body) const
 {
     return postToBackend(m_endpoint, caFile(), body);
+}
+
+std::unique_ptr<BackendTransport> clientTransportTo(const ServerProcess &server)
+{
+    HttpsTransport::Settings settings;
+    settings.endpoint = server.endpoint();
+    settings.extraCaFile = server.caFile();
+    return std::make_unique<HttpsTransport>(settings);
 }

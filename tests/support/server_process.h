@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend/backend_transport.h"
 #include "core/json.h"
 
 #include <QByteArray>
@@ -7,6 +8,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <memory>
 
 // What one HTTPS POST gave: the status (0 when no HTTP answer came), the raw body, the body
 // parsed as JSON (null when it is not JSON) and the network error text, if any.
@@ -57,3 +59,7 @@ private:
     QUrl m_endpoint;
     QString m_errorString;
 };
+
+// The client's HTTPS transport to the server, trusting the test CA as the client trusts its
+// own backend's.
+std::unique_ptr<BackendTransport> clientTransportTo(const ServerProcess &server);
