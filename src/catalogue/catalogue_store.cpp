@@ -313,14 +313,14 @@ void CatalogueStore::applyLocalProgress(const QString &courseId, const QString &
         publishCourses(std::move(courses));
 }
 
-void CatalogueStore::refreshCoursesFromUser()
+QCoro::Task<> CatalogueStore::refreshCoursesAndReport()
 {
-    QCoro::connect(refreshWithMessage(RefreshKind::courses), this, [] {});
+    return refreshWithMessage(RefreshKind::courses);
 }
 
-void CatalogueStore::refreshMaterialsFromUser()
+QCoro::Task<> CatalogueStore::refreshMaterialsAndReport()
 {
-    QCoro::connect(refreshWithMessage(RefreshKind::materials), this, [] {});
+    return refreshWithMessage(RefreshKind::materials);
 }
 
 void CatalogueStore::startCourseRefresh()

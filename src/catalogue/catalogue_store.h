@@ -101,12 +101,13 @@ public:
     // One course as a map; empty for an unknown course.
     Q_INVOKABLE QVariantMap courseItem(const QString &courseId) const;
 
-public slots:
     // The refresh commands of the course and materials pages: refresh and report the result
     // on the message bar. A refresh overtaken by a newer one or by a session change reports
     // nothing, since the newer one (or the sign-in screen) speaks for it.
-    void refreshCoursesFromUser();
-    void refreshMaterialsFromUser();
+    QCoro::Task<> refreshCoursesAndReport();
+    QCoro::Task<> refreshMaterialsAndReport();
+
+public slots:
     // Refreshes started on the portal's behalf without a message.
     void startCourseRefresh();
     void startMaterialRefresh();

@@ -2,7 +2,6 @@
 
 #include "backend/portal_role.h"
 #include "catalogue/catalogue_store.h"
-#include "core/message_bar.h"
 
 #include <QVariantMap>
 
@@ -105,19 +104,12 @@ QCoro::Task<> PortalShell::refresh(List list)
     emit refreshingChanged();
 
     QPointer<PortalShell> self(this);
-    bool updated = false;
     if (courses)
-        updated = co_await catalogue->refreshCourses();
+        co_await catalogue->refreshCoursesAndReport();
     else
-        updated = co_await catalogue->refreshMaterials();
+        co_await catalogue->refreshMaterialsAndReport();
     if (!self)
         co_return;
     refreshing = false;
     emit refreshingChanged();
-    if (!m_messages)
-        co_return;
-    if (courses)
-        m_messages->show(updated ? QStringLiteral("课程已更新") : QStringLiteral("课程刷新失败，请检查网络后重试"));
-    else
-        m_messages->show(updated ? QStringLiteral("资料已更新") : QStringLiteral("资料刷新失败，请检查网络后重试"));
 }

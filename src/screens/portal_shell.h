@@ -1,7 +1,6 @@
 #pragma once
 
 #include "catalogue/catalogue_store.h"
-#include "core/message_bar.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -19,7 +18,6 @@ class PortalShell : public QObject
     // The PortalRole's rank: student 0, schoolOwner 1, superAdmin 2.
     Q_PROPERTY(int role READ role WRITE setRole NOTIFY sectionsChanged)
     Q_PROPERTY(CatalogueStore *catalogue MEMBER m_catalogue NOTIFY dependenciesChanged)
-    Q_PROPERTY(MessageBar *messageBar MEMBER m_messages NOTIFY dependenciesChanged)
     // Maps of key (the page to show), label and glyph, in display order.
     Q_PROPERTY(QVariantList sections READ sections NOTIFY sectionsChanged)
     Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY selectedIndexChanged)
@@ -44,7 +42,7 @@ public:
     Q_INVOKABLE void select(int index);
 
     // The refresh buttons: refresh, then report on the message bar. A press while the same
-    // refresh runs does nothing.
+    // refresh runs does nothing; the button is busy until the refresh ends.
     QCoro::Task<> refreshCourses();
     QCoro::Task<> refreshMaterials();
 
@@ -68,5 +66,4 @@ private:
     bool m_coursesRefreshing = false;
     bool m_materialsRefreshing = false;
     QPointer<CatalogueStore> m_catalogue;
-    QPointer<MessageBar> m_messages;
 };

@@ -204,7 +204,7 @@ void CatalogueStoreTest::refreshMergesWithLocalProgress()
             {"id": "L3"}
         ]}
     ]})"));
-    m_store->refreshCoursesFromUser();
+    QCoro::connect(m_store->refreshCoursesAndReport(), m_store.get(), [] {});
     QTRY_COMPARE(shownMessages(), QStringList{"课程已更新"});
 
     QCOMPARE(m_backend->transport->sentFor("listMyCourses").at(0)["phone"], "13800000000");
@@ -230,7 +230,7 @@ void CatalogueStoreTest::refreshMaterialsCollectsFromCourses()
     m_backend->transport->answer("listMyCourses", json(R"({"success": true,
         "materials": [{"id": "IGNORED"}],
         "courses": [{"id": "C1", "materials": [{"id": "N1"}, {"id": "N2", "status": "offline"}]}]})"));
-    m_store->refreshMaterialsFromUser();
+    QCoro::connect(m_store->refreshMaterialsAndReport(), m_store.get(), [] {});
     QTRY_COMPARE(shownMessages(), QStringList{"资料已更新"});
     QCOMPARE(m_store->materials().size(), 1);
     QCOMPARE(m_store->materials().at(0).materialId, "N1");
@@ -282,9 +282,9 @@ void CatalogueStoreTest::refreshFailures()
     QVERIFY(m_store->materials() == materialsBefore);
 
     if (materials)
-        m_store->refreshMaterialsFromUser();
+        QCoro::connect(m_store->refreshMaterialsAndReport(), m_store.get(), [] {});
     else
-        m_store->refreshCoursesFromUser();
+        QCoro::connect(m_store->refreshCoursesAndReport(), m_store.get(), [] {});
     QTRY_COMPARE(shownMessages(), QStringList{message});
 }
 
@@ -321,7 +321,7 @@ void CatalogueStoreTest::bootstrapDropsRefreshUnderWay()
     QCOMPARE(m_store->materials().at(0).materialId, "M1");
 
     // Overtaken refreshes report nothing to the student.
-    m_store->refreshCoursesFromUser();
+    QCoro::connect(m_store->refreshCoursesAndReport(), m_store.get(), [] {});
     m_store->applyCatalogue(bootstrap());
     QTest::qWait(30);
     QVERIFY(shownMessages().isEmpty());
@@ -342,7 +342,7 @@ void CatalogueStoreTest::sessionChangeDropsAnswer()
     m_backend->transport->setBeforeAnswer([this](const Json &) {
         m_backend->client.setSessionToken(QStringLiteral("token-2"));
     });
-    m_store->refreshCoursesFromUser();
+    QCoro::connect(m_store->refreshCoursesAndReport(), m_store.get(), [] {});
     QTRY_COMPARE(m_backend->transport->sendCount("listMyCourses"), 2);
     QTest::qWait(10);
     QCOMPARE(idsOf(m_store->courses()), (QStringList{"C1", "C0"}));

@@ -129,7 +129,8 @@ Download download(const QString &link, const QString &caFile)
     tls.setCaCertificates(authorities);
     request.setSslConfiguration(tls);
     QNetworkReply *reply = network.get(request);
-    QTest::qWaitFor([reply] { return reply->isFinished(); }, 10000);
+    if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 10000))
+        reply->abort(); // shows as status 0
     Download result{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
                     reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), reply->readAll()};
     delete reply;
@@ -162,7 +163,6 @@ private slots:
 
         PortalShell shell;
         shell.setProperty("catalogue", QVariant::fromValue(&client.catalogue));
-        shell.setProperty("messageBar", QVariant::fromValue(&client.messages));
         awaitTask(shell.refreshCourses());
         QCOMPARE(client.messages.text(), QString("课程已更新"));
 

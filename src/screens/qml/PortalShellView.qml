@@ -19,7 +19,6 @@ Item {
         id: portalState
         role: portal.services.sessionGate.role
         catalogue: portal.services.catalogue
-        messageBar: portal.services.messageBar
     }
 
     // One navigation entry: glyph over label, gold when selected.
