@@ -10,6 +10,8 @@ Item {
     id: portal
     objectName: "portalShell"
     required property QtObject services
+    // The PortalRole's rank, from the session gate.
+    required property int role
     signal openStudy(string courseId)
     signal openLive(string liveId)
 
@@ -17,7 +19,7 @@ Item {
 
     PortalShell {
         id: portalState
-        role: portal.services.sessionGate.role
+        role: portal.role
         catalogue: portal.services.catalogue
     }
 

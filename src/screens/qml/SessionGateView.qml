@@ -61,6 +61,7 @@ Item {
                     id: portalPage
                     PortalShellView {
                         services: view.services
+                        role: view.gate.role
                         onOpenStudy: courseId => stack.push(playerPage, { services: view.services, courseId: courseId })
                         onOpenLive: liveId => stack.push(liveRoomPage, { services: view.services, liveId: liveId })
                     }
