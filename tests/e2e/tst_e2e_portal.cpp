@@ -203,6 +203,17 @@ private slots:
         const QByteArray frame = QCoro::waitFor(room->engine()->grabFrame(160, 90));
         QCOMPARE(frame.size(), 160 * 90 * 4);
         QVERIFY(std::any_of(frame.begin(), frame.end(), [](char byte) { return quint8(byte) > 40; }));
+        // A typed message goes to the top of the list and the field empties.
+        QQuickItem *input = host.find("liveMessageInput");
+        QVERIFY(input);
+        input->forceActiveFocus();
+        for (const char c : QByteArray("hello class"))
+            QTest::keyClick(&host.window, c);
+        QCOMPARE(room->inputText(), QString("hello class"));
+        QTest::keyClick(&host.window, Qt::Key_Return);
+        QCOMPARE(room->messages().first(), QString("hello class"));
+        QCOMPARE(input->property("text").toString(), QString());
+
         QTest::qWait(500); // let the surface draw a picture for the screenshot
         host.screenshot("live-room-playing");
     }
