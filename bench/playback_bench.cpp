@@ -116,6 +116,7 @@ int main(int argc, char *argv[])
     std::unique_ptr<VideoEngine> bareEngine;
     std::unique_ptr<PlayerEngineController> controller;
     VideoEngine *engine = nullptr;
+    bool started = false;
 
     QElapsedTimer timer;
     timer.start();
@@ -132,7 +133,7 @@ int main(int argc, char *argv[])
         engine->setVolume(0);
         engine->seekTo(resumeAt);
         engine->play();
-        QTest::qWaitFor([&] { return settledAt(*engine, resumeAt); }, 30000);
+        started = QTest::qWaitFor([&] { return settledAt(*engine, resumeAt); }, 30000);
         engine->setVolume(1);
     } else {
         PlayerEngineController::Dependencies deps{
@@ -144,11 +145,12 @@ int main(int argc, char *argv[])
             {}};
         controller = std::make_unique<PlayerEngineController>(std::move(deps));
         controller->open(course, lessonId, resumeAt);
-        QTest::qWaitFor([&] { return controller->ready() || controller->hasError(); }, 30000);
+        started = QTest::qWaitFor([&] { return controller->ready() || controller->hasError(); }, 30000)
+            && controller->ready();
         engine = controller->engine();
     }
     const qint64 openMs = timer.elapsed();
-    if (!engine || !engine->isPlaying()) {
+    if (!started || !engine || !engine->isPlaying()) {
         std::fprintf(stderr, "bench_playback: the lesson did not play\n");
         return 1;
     }
@@ -158,14 +160,19 @@ int main(int argc, char *argv[])
     } else if (mode == QLatin1String("seek")) {
         QTest::qWait(1000);
         timer.restart();
+        bool settled = false;
         if (bare) {
             engine->setVolume(0);
             engine->seekTo(seekTarget);
-            QTest::qWaitFor([&] { return settledAt(*engine, seekTarget); }, 30000);
+            settled = QTest::qWaitFor([&] { return settledAt(*engine, seekTarget); }, 30000);
             engine->setVolume(1);
         } else {
             QCoro::connect(controller->seekTo(seekTarget, false, false), controller.get(), [] {});
-            QTest::qWaitFor([&] { return !controller->seeking(); }, 30000);
+            settled = QTest::qWaitFor([&] { return !controller->seeking(); }, 30000);
+        }
+        if (!settled) {
+            std::fprintf(stderr, "bench_playback: the seek did not settle\n");
+            return 1;
         }
         std::printf("%lld\n", timer.elapsed());
     } else if (mode == QLatin1String("play")) {

@@ -101,20 +101,12 @@ std::optional<ServerSettings> ServerSettings::fromArguments(const QStringList &a
         return std::nullopt;
     }
 
-    if (parser.isSet(sessionTtl)) {
-        bool ttlOk = false;
-        settings.sessionTtlSeconds = parser.value(sessionTtl).toLongLong(&ttlOk);
-        if (!ttlOk || settings.sessionTtlSeconds < 1) {
-            *error = QStringLiteral("--session-ttl takes a number of seconds from 1");
-            return std::nullopt;
-        }
-    }
-
-    // Both link lifetimes read alike.
-    const std::pair<const QCommandLineOption *, qint64 *> linkLifetimes[] = {
+    // Every lifetime reads alike.
+    const std::pair<const QCommandLineOption *, qint64 *> lifetimes[] = {
+        {&sessionTtl, &settings.sessionTtlSeconds},
         {&mediaLinkTtl, &settings.mediaLinkTtlSeconds},
         {&materialLinkTtl, &settings.materialLinkTtlSeconds}};
-    for (const auto &[option, seconds] : linkLifetimes) {
+    for (const auto &[option, seconds] : lifetimes) {
         if (!parser.isSet(*option))
             continue;
         bool ttlOk = false;

@@ -434,6 +434,24 @@ QVariantList CatalogueStore::liveSessionItems() const
     return *m_liveSessionItems;
 }
 
+QVariantList CatalogueStore::lessonPreview(const QString &courseId) const
+{
+    constexpr qsizetype shownLessons = 3;
+    const std::optional<CourseRecord> course = courseById(courseId);
+    if (!course)
+        return {};
+    const QString courseWord = QStringLiteral("课程");
+    const auto line = [](const QString &timeText, const QString &title) {
+        return QVariantMap{{QStringLiteral("timeText"), timeText}, {QStringLiteral("title"), title}};
+    };
+    if (course->lessons.isEmpty())
+        return {line(courseWord, course->currentLessonText)};
+    QVariantList lines;
+    for (const LessonRecord &lesson : course->lessons.first(std::min(shownLessons, course->lessons.size())))
+        lines.append(line(lesson.durationText.isEmpty() ? courseWord : lesson.durationText, lesson.title));
+    return lines;
+}
+
 QVariantList CatalogueStore::lessonsOf(const QString &courseId) const
 {
     QVariantList items;

@@ -98,6 +98,10 @@ public:
 
     // The lessons of a course as maps, in order; empty for an unknown course.
     Q_INVOKABLE QVariantList lessonsOf(const QString &courseId) const;
+    // The learning overview's lines for a course: its first three lessons as timeText (the
+    // duration, or "课程" without one) and title; a course without lessons gives one line of
+    // "课程" and its current-lesson text. Empty for an unknown course.
+    Q_INVOKABLE QVariantList lessonPreview(const QString &courseId) const;
     // One course as a map; empty for an unknown course.
     Q_INVOKABLE QVariantMap courseItem(const QString &courseId) const;
 

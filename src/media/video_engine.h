@@ -65,5 +65,18 @@ signals:
     void changed();
 };
 
+// Disposes an engine nobody shows any more and deletes it once control is back in the event
+// loop. A failing dispose is ignored: the engine goes away either way.
+inline void disposeAndDelete(VideoEngine *engine)
+{
+    if (!engine)
+        return;
+    try {
+        engine->dispose();
+    } catch (...) {
+    }
+    engine->deleteLater();
+}
+
 // Makes engine instances for network addresses; production uses mpv, tests a fake.
 using VideoEngineFactory = std::function<std::unique_ptr<VideoEngine>(const QUrl &source)>;

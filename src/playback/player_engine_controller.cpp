@@ -254,13 +254,7 @@ QCoro::Task<> PlayerEngineController::releaseEngine(QPointer<VideoEngine> instan
     } catch (...) {
     }
     co_await m_deps.clock.sleep(releasePause);
-    if (!instance)
-        co_return;
-    try {
-        instance->dispose();
-    } catch (...) {
-    }
-    instance->deleteLater();
+    disposeAndDelete(instance);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -76,8 +76,7 @@ QVariantList AccountPage::serviceGroupSheet() const
     QVariantList items;
     if (!m_services)
         return items;
-    for (const ServiceGroupRecord &group : m_services->catalogue->serviceGroups().first(
-             std::min<qsizetype>(sheetGroupLimit, m_services->catalogue->serviceGroups().size()))) {
+    for (const ServiceGroupRecord &group : m_services->catalogue->serviceGroups().mid(0, sheetGroupLimit)) {
         const QString summary = serviceGroupSummary(group);
         items.append(QVariantMap{
             {QStringLiteral("title"), group.schoolName.isEmpty() ? QStringLiteral("院校服务组") : group.schoolName},

@@ -14,21 +14,9 @@
 
 namespace {
 
-// Frees a player the room does not (or no longer) show.
-void disposeEngine(VideoEngine *engine)
-{
-    if (!engine)
-        return;
-    try {
-        engine->dispose();
-    } catch (...) {
-    }
-    engine->deleteLater();
-}
-
 struct EngineDisposal
 {
-    void operator()(VideoEngine *engine) const { disposeEngine(engine); }
+    void operator()(VideoEngine *engine) const { disposeAndDelete(engine); }
 };
 using OwnedEngine = std::unique_ptr<VideoEngine, EngineDisposal>;
 
@@ -65,7 +53,7 @@ LiveRoom::LiveRoom(Dependencies dependencies, LiveSessionRecord session, QString
 
 LiveRoom::~LiveRoom()
 {
-    disposeEngine(m_engine);
+    disposeAndDelete(m_engine);
 }
 
 void LiveRoom::start()
@@ -147,7 +135,7 @@ QCoro::Task<> LiveRoom::play(QString url)
 void LiveRoom::close()
 {
     m_closed = true;
-    disposeEngine(std::exchange(m_engine, nullptr));
+    disposeAndDelete(std::exchange(m_engine, nullptr));
     m_inputText.clear();
     emit changed();
 }

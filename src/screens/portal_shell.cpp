@@ -12,6 +12,7 @@ struct Section
     const char *key;
     const char *label;
     const char16_t *glyph; // Material Icons code point
+    bool offersSignOut = false; // owners sign out from their security section
 };
 
 // Roles compare by rank: anything above the school owner gets the administrator's row.
@@ -22,13 +23,13 @@ QList<Section> sectionsFor(int role)
                 {"schools", "院校", u"\ue80c"},
                 {"adminCourses", "课程", u"\ue865"},
                 {"orders", "订单", u"\ue8b0"},
-                {"adminSecurity", "安全", u"\ue32a"}};
+                {"adminSecurity", "安全", u"\ue32a", true}};
     if (role >= int(PortalRole::schoolOwner))
         return {{"overview", "总览", u"\ue871"},
                 {"students", "学员", u"\ue7ef"},
                 {"ownerCourses", "课程", u"\ue865"},
                 {"ownerLive", "直播", u"\ue639"},
-                {"ownerSecurity", "安全", u"\ue32a"}};
+                {"ownerSecurity", "安全", u"\ue32a", true}};
     return {{"learn", "学习", u"\ue80c"},
             {"courses", "课程", u"\ue865"},
             {"live", "直播", u"\ue639"},
@@ -52,7 +53,8 @@ QVariantList PortalShell::sections() const
     for (const Section &section : sectionsFor(m_role)) {
         items.append(QVariantMap{{QStringLiteral("key"), QString::fromLatin1(section.key)},
                                  {QStringLiteral("label"), QString::fromUtf8(section.label)},
-                                 {QStringLiteral("glyph"), QString::fromUtf16(section.glyph)}});
+                                 {QStringLiteral("glyph"), QString::fromUtf16(section.glyph)},
+                                 {QStringLiteral("offersSignOut"), section.offersSignOut}});
     }
     return items;
 }

@@ -16,11 +16,8 @@ StudyPages::StudyPages(Dependencies dependencies, QObject *parent)
 PlayerEngineController *StudyPages::open(const QString &courseId, const QString &lessonId,
                                          qint64 positionMs)
 {
-    const QList<CourseRecord> &courses = m_deps.catalogue.courses();
-    const auto course = std::find_if(courses.begin(), courses.end(), [&](const CourseRecord &c) {
-        return c.courseId == courseId;
-    });
-    if (course == courses.end() || !m_engineFactory)
+    const std::optional<CourseRecord> course = m_deps.catalogue.courseById(courseId);
+    if (!course || !m_engineFactory)
         return nullptr;
 
     ProgressQueues &queues = m_deps.progressQueues;

@@ -20,19 +20,11 @@ SectionPage {
         services: section.services
     }
 
-    Rectangle {
+    HeroCard {
         objectName: "accountHeader"
-        Layout.fillWidth: true
-        implicitHeight: header.implicitHeight + 40
-        radius: 18
-        gradient: Gradient {
-            GradientStop { position: 0; color: "#1E1911" }
-            GradientStop { position: 1; color: "#3A2E1A" }
-        }
+        padding: 20
         RowLayout {
-            id: header
-            anchors.fill: parent
-            anchors.margins: 20
+            Layout.fillWidth: true
             spacing: 16
             Rectangle {
                 implicitWidth: 52

@@ -12,7 +12,7 @@ SectionPage {
 
     readonly property var courses: services.catalogue.courses
     readonly property var firstCourse: courses.length > 0 ? courses[0] : null
-    readonly property var firstLessons: firstCourse ? services.catalogue.lessonsOf(firstCourse.courseId).slice(0, 3) : []
+    readonly property var lessonLines: firstCourse ? services.catalogue.lessonPreview(firstCourse.courseId) : []
 
     eyebrow: "STUDENT PORTAL"
     title: "继续学习"
@@ -83,28 +83,11 @@ SectionPage {
                 { name: "currentClass", caption: "当前班级", value: section.firstCourse.displayTitle },
                 { name: "progress", caption: "学习进度", value: section.firstCourse.progressPercent }
             ] : []
-            CardFrame {
+            FigureCard {
                 required property var modelData
-                Layout.preferredWidth: 100
-                Layout.fillHeight: true
-                padding: 14
-                spacing: 4
-                Label {
-                    objectName: "summaryFigure_" + modelData.name
-                    Layout.fillWidth: true
-                    text: modelData.value
-                    color: Theme.ink
-                    font.pixelSize: 18
-                    font.weight: Font.Bold
-                    maximumLineCount: 1
-                    elide: Text.ElideRight
-                }
-                Label {
-                    Layout.fillWidth: true
-                    text: modelData.caption
-                    color: Theme.inkSoft
-                    font.pixelSize: 12
-                }
+                name: modelData.name
+                caption: modelData.caption
+                value: modelData.value
             }
         }
     }
@@ -123,9 +106,7 @@ SectionPage {
         padding: 8
         spacing: 0
         Repeater {
-            model: section.firstLessons.length > 0
-                   ? section.firstLessons
-                   : (section.firstCourse ? [{ durationText: "", title: section.firstCourse.currentLessonText }] : [])
+            model: section.lessonLines
             RowLayout {
                 required property var modelData
                 required property int index
@@ -136,7 +117,7 @@ SectionPage {
                 Label {
                     objectName: "lessonPreviewTime"
                     Layout.preferredWidth: 64
-                    text: modelData.durationText.length > 0 ? modelData.durationText : "课程"
+                    text: modelData.timeText
                     color: Theme.gold
                     font.pixelSize: 13
                     font.weight: Font.DemiBold

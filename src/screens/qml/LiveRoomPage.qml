@@ -220,28 +220,12 @@ Page {
                         { name: "handouts", caption: "讲义", value: page.room.handoutFigure, unit: "份" },
                         { name: "replay", caption: "回放", value: page.room.replayFigure, unit: "录制" }
                     ] : []
-                    CardFrame {
+                    FigureCard {
                         required property var modelData
-                        Layout.preferredWidth: 100
-                        padding: 12
-                        spacing: 2
-                        Label {
-                            text: modelData.caption
-                            color: Theme.inkSoft
-                            font.pixelSize: 12
-                        }
-                        Label {
-                            objectName: "liveFigure_" + modelData.name
-                            text: modelData.value
-                            color: Theme.ink
-                            font.pixelSize: 20
-                            font.weight: Font.Bold
-                        }
-                        Label {
-                            text: modelData.unit
-                            color: Theme.inkSoft
-                            font.pixelSize: 11
-                        }
+                        name: modelData.name
+                        caption: modelData.caption
+                        value: modelData.value
+                        unit: modelData.unit
                     }
                 }
             }

@@ -28,61 +28,41 @@ SectionPage {
         badge: "查看回放"
     }
 
-    Rectangle {
+    HeroCard {
         objectName: "liveHero"
         visible: section.live !== null
-        Layout.fillWidth: true
-        implicitHeight: hero.implicitHeight + 44
-        radius: 18
-        gradient: Gradient {
-            GradientStop { position: 0; color: "#1E1911" }
-            GradientStop { position: 1; color: "#3A2E1A" }
+        Badge {
+            objectName: "liveStartsAt"
+            dark: true
+            text: section.live ? section.live.startsAtText : ""
         }
-        ColumnLayout {
-            id: hero
-            anchors.fill: parent
-            anchors.margins: 22
-            spacing: 10
-            Badge {
-                objectName: "liveStartsAt"
-                dark: true
-                text: section.live ? section.live.startsAtText : ""
-            }
-            Label {
-                objectName: "liveHeroTitle"
-                Layout.fillWidth: true
-                text: section.live ? section.live.classLabel : ""
-                color: "white"
-                font.pixelSize: 22
-                font.weight: Font.Bold
-                wrapMode: Text.Wrap
-            }
-            Label {
-                objectName: "liveHeroCourse"
-                Layout.fillWidth: true
-                visible: text.length > 0
-                text: section.live ? section.live.courseLabel : ""
-                color: "#D9CDB6"
-                font.pixelSize: 14
-                maximumLineCount: 1
-                elide: Text.ElideRight
-            }
-            PillButton {
-                objectName: "enterLiveButton"
-                Layout.topMargin: 4
-                filled: false
-                tonal: true
-                text: "进入直播间"
-                contentItem: Label {
-                    text: "进入直播间"
-                    font.pixelSize: 15
-                    font.weight: Font.DemiBold
-                    color: "#F3E6C8"
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                }
-                onClicked: section.openLive(section.live.id)
-            }
+        Label {
+            objectName: "liveHeroTitle"
+            Layout.fillWidth: true
+            text: section.live ? section.live.classLabel : ""
+            color: "white"
+            font.pixelSize: 22
+            font.weight: Font.Bold
+            wrapMode: Text.Wrap
+        }
+        Label {
+            objectName: "liveHeroCourse"
+            Layout.fillWidth: true
+            visible: text.length > 0
+            text: section.live ? section.live.courseLabel : ""
+            color: "#D9CDB6"
+            font.pixelSize: 14
+            maximumLineCount: 1
+            elide: Text.ElideRight
+        }
+        PillButton {
+            objectName: "enterLiveButton"
+            Layout.topMargin: 4
+            filled: false
+            tonal: true
+            textColor: "#F3E6C8"
+            text: "进入直播间"
+            onClicked: section.openLive(section.live.id)
         }
     }
 

@@ -8,6 +8,7 @@ Button {
     property bool filled: true
     property bool tonal: false
     property color fillColor: Theme.ink
+    property color textColor: filled ? "white" : Theme.ink
 
     implicitWidth: Math.max(96, implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: 44
@@ -24,7 +25,7 @@ Button {
     contentItem: Label {
         text: control.text
         font: control.font
-        color: control.filled ? "white" : Theme.ink
+        color: control.textColor
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight

@@ -125,9 +125,9 @@ Item {
                     default: return comingSoonPage
                     }
                 }
-                // The owner pages' label and whether they carry sign-out.
+                // What an owner page shows of its section.
                 property string sectionLabel: modelData.label
-                property bool lastSection: index === portalState.sections.length - 1
+                property bool offersSignOut: modelData.offersSignOut
             }
         }
     }
@@ -173,7 +173,7 @@ Item {
         ComingSoonSection {
             services: portal.services
             label: parent ? parent.sectionLabel : ""
-            offersSignOut: parent ? parent.lastSection : false
+            offersSignOut: parent ? parent.offersSignOut : false
         }
     }
 

@@ -57,21 +57,10 @@ Rectangle {
                     wrapMode: Text.Wrap
                 }
             }
-            Rectangle {
+            Badge {
+                objectName: "rankingBadge"
                 Layout.alignment: Qt.AlignTop
-                implicitWidth: badgeLabel.implicitWidth + 20
-                implicitHeight: badgeLabel.implicitHeight + 8
-                radius: height / 2
-                color: Qt.rgba(0xB8 / 255, 0x91 / 255, 0x49 / 255, 0.14)
-                Label {
-                    id: badgeLabel
-                    objectName: "rankingBadge"
-                    anchors.centerIn: parent
-                    text: card.stats ? card.stats.badgeText : ""
-                    color: Theme.gold
-                    font.pixelSize: 12
-                    font.weight: Font.Bold
-                }
+                text: card.stats ? card.stats.badgeText : ""
             }
         }
 
