@@ -2,7 +2,7 @@
 
 #include "backend/backend_client.h"
 #include "catalogue/course_labels.h"
-#include "catalogue/tolerant_readers.h"
+#include "core/tolerant_readers.h"
 #include "core/message_bar.h"
 
 #include <QHash>

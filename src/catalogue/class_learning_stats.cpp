@@ -1,6 +1,6 @@
 #include "catalogue/class_learning_stats.h"
 
-#include "catalogue/tolerant_readers.h"
+#include "core/tolerant_readers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "catalogue/lesson_record.h"
 
-#include "catalogue/tolerant_readers.h"
+#include "core/tolerant_readers.h"
 
 using std::chrono::milliseconds;
 

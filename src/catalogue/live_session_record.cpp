@@ -1,6 +1,6 @@
 #include "catalogue/live_session_record.h"
 
-#include "catalogue/tolerant_readers.h"
+#include "core/tolerant_readers.h"
 
 #include <QDateTime>
 #include <algorithm>

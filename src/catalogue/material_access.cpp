@@ -3,7 +3,7 @@
 #include "backend/account_summary.h"
 #include "backend/backend_client.h"
 #include "catalogue/catalogue_store.h"
-#include "catalogue/tolerant_readers.h"
+#include "core/tolerant_readers.h"
 #include "core/clipboard.h"
 #include "core/dialog_service.h"
 #include "core/message_bar.h"

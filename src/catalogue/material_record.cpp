@@ -1,7 +1,7 @@
 #include "catalogue/material_record.h"
 
 #include "catalogue/course_record.h"
-#include "catalogue/tolerant_readers.h"
+#include "core/tolerant_readers.h"
 
 #include <QSet>
 #include <QStringList>

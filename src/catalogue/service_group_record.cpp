@@ -1,6 +1,6 @@
 #include "catalogue/service_group_record.h"
 
-#include "catalogue/tolerant_readers.h"
+#include "core/tolerant_readers.h"
 
 #include <QStringList>
 

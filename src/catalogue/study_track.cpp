@@ -1,7 +1,7 @@
 #include "catalogue/study_track.h"
 
 #include "catalogue/course_record.h"
-#include "catalogue/tolerant_readers.h"
+#include "core/tolerant_readers.h"
 
 #include <QRegularExpression>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "playback/playback_source.h"
 
-#include "catalogue/tolerant_readers.h"
+#include "core/tolerant_readers.h"
 
 #include <QUrl>
 

@@ -3,7 +3,7 @@
 #include "backend/backend_client.h"
 #include "catalogue/catalogue_store.h"
 #include "catalogue/class_learning_holder.h"
-#include "catalogue/tolerant_readers.h"
+#include "core/tolerant_readers.h"
 #include "core/app_version.h"
 #include "core/clock.h"
 #include "core/message_bar.h"

@@ -4,7 +4,7 @@
 #include "backend/backend_client.h"
 #include "backend/install_device_id.h"
 #include "catalogue/course_labels.h"
-#include "catalogue/tolerant_readers.h"
+#include "core/tolerant_readers.h"
 #include "core/clock.h"
 #include "core/time_limit.h"
 #include "host/device_channel.h"

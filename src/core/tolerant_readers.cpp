@@ -1,4 +1,4 @@
-#include "catalogue/tolerant_readers.h"
+#include "core/tolerant_readers.h"
 
 #include <QRegularExpression>
 #include <cmath>
