@@ -1,3 +1,4 @@
+#include "core/app_version.h"
 #include "core/clock.h"
 #include "server/action_router.h"
 #include "server/actions/account_actions.h"
@@ -79,12 +80,14 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("veltrano-server"));
+    // The backend is released together with the client and carries its version.
+    QCoreApplication::setApplicationVersion(currentVersion);
 
     QString error;
     const std::optional<ServerSettings> settings =
         ServerSettings::fromArguments(QCoreApplication::arguments(), &error);
     if (!settings)
-        return fail(exitUsage, error);
+        return fail(exitUsage, error + QStringLiteral(" (see --help)"));
     if (settings->listDemoMedia) {
         printDemoMediaPlan();
         return 0;

@@ -8,6 +8,7 @@ std::optional<ServerSettings> ServerSettings::fromArguments(const QStringList &a
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Reference backend of the student client."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption database(QStringLiteral("database"),
                                       QStringLiteral("SQLite file, created and migrated if new."),
                                       QStringLiteral("PATH"));
@@ -68,6 +69,8 @@ std::optional<ServerSettings> ServerSettings::fromArguments(const QStringList &a
     }
     if (parser.isSet(QStringLiteral("help")))
         parser.showHelp(0);
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
     if (!parser.positionalArguments().isEmpty()) {
         *error = QStringLiteral("unexpected argument: %1").arg(parser.positionalArguments().first());
         return std::nullopt;

@@ -35,7 +35,8 @@ struct ServerSettings
     // Print the demo lessons that need media (tab-separated) and exit; needs no other option.
     bool listDemoMedia = false;
 
-    // Parses arguments (arguments[0] is the program). --help prints the usage and exits.
+    // Parses arguments (arguments[0] is the program). --help prints the usage and --version
+    // the version, and both exit.
     // nullopt with the reason in error for a missing or malformed option.
     static std::optional<ServerSettings> fromArguments(const QStringList &arguments,
                                                        QString *error);

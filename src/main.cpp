@@ -1,4 +1,7 @@
 #include "app/application.h"
+#include "app/application_identity.h"
+#include "app/command_line_answer.h"
+#include "app/student_command_line.h"
 #include "screens/ui_setup.h"
 
 #include <QGuiApplication>
@@ -20,8 +23,12 @@ void quitAfterFirstFrame(QQuickWindow *window)
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication::setApplicationName(QStringLiteral("veltrano-student"));
-    QGuiApplication::setOrganizationName(QStringLiteral("Veltrano"));
+    setApplicationIdentity();
+    const StudentCommandLine commandLine(StudentCommandLine::argumentsOf(argc, argv));
+    if (commandLine.request() != StudentCommandLine::Request::RunClient) {
+        QCoreApplication app(argc, argv);
+        return answerCommandLine(commandLine);
+    }
     QGuiApplication app(argc, argv);
     prepareUi();
 

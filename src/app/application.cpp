@@ -10,6 +10,8 @@
 #include "playback/subtitle_fetcher.h"
 #include "progress/progress_queue.h"
 
+#include <QGuiApplication>
+#include <QIcon>
 #include <QQuickWindow>
 
 namespace {
@@ -103,6 +105,9 @@ QCoro::Task<> Application::start()
         m_guard.handleNativeCall(method, arguments);
     });
 
+    // The installed theme icon, or the brand image when the client runs from its build folder.
+    QGuiApplication::setWindowIcon(QIcon::fromTheme(QGuiApplication::desktopFileName(),
+                                                    QIcon(QStringLiteral(":/brand/logo.jpg"))));
     m_engine.setInitialProperties({{QStringLiteral("services"), QVariant::fromValue(&m_services)}});
     m_engine.load(QUrl(QString::fromUtf8(appRootUrl)));
     if (QQuickWindow *shown = window())

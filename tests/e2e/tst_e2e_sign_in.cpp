@@ -1,3 +1,4 @@
+#include "app/application_identity.h"
 #include "app/session_gate.h"
 #include "backend/account_summary.h"
 #include "backend/backend_client.h"
@@ -153,6 +154,35 @@ private slots:
         const QString log = server.standardError();
         QVERIFY(!log.contains("study2027"));
         QVERIFY(!log.contains(token));
+    }
+
+    // Support's reset on the command line signs the stored session out as a user sign-out
+    // does: the secret store forgets it, the marker is written and the next start resumes
+    // nothing and shows an empty form.
+    void resetSessionOnTheCommandLine()
+    {
+        ServerProcess server;
+        QVERIFY2(server.start({"--seed-demo"}), qPrintable(server.errorString()));
+        {
+            Client first(server);
+            QVERIFY(first.signIn("13800000001", "study2027"));
+            QVERIFY(awaitTask(first.store.readStoredSession()).has_value());
+        }
+
+        QProcess reset;
+        reset.start(qEnvironmentVariable("VELTRANO_STUDENT"), {"--reset-session"});
+        QVERIFY2(reset.waitForFinished(60000), qPrintable(reset.errorString()));
+        QCOMPARE(reset.exitCode(), 0);
+        QVERIFY(QString::fromUtf8(reset.readAllStandardOutput()).contains("已退出本机保存的登录"));
+
+        Client next(server);
+        QCOMPARE(awaitTask(next.device.readSecureSession()), QString());
+        const LearningFolder folder = awaitTask(next.device.learningFolder());
+        QVERIFY(QFile::exists(QDir(folder.path).filePath(SessionStore::markerName)));
+        SignInController *screen = next.gate.signInController();
+        awaitTask(screen->resumeStoredSession(true));
+        QCOMPARE(screen->phone(), QString());
+        QVERIFY(next.actionsSent().isEmpty());
     }
 
     void refusedSignInsShowTheServersMessage_data()
@@ -417,6 +447,9 @@ int main(int argc, char **argv)
         }
         return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : 1;
     }
+    // The client's own names, so that the data folder and the secret store are the ones the
+    // client's command line uses.
+    setApplicationIdentity();
     QGuiApplication app(argc, argv);
     SignInEndToEndTest test;
     QTEST_SET_MAIN_SOURCE_PATH
