@@ -58,10 +58,11 @@ class PortalTest : public QObject
 
     struct Portal
     {
-        explicit Portal(const char *role = "student")
+        explicit Portal(const char *role = "student") : Portal(studentAnswer(role)) {}
+        explicit Portal(Json signInAnswer)
         {
             ui.backend.transport->answer("getAppConfig", {{"success", true}, {"config", Json::object()}});
-            ui.backend.transport->answer("loginAppAccount", studentAnswer(role));
+            ui.backend.transport->answer("loginAppAccount", std::move(signInAnswer));
             ui.backend.transport->answer("logoutAppSession", {{"success", true}});
             ui.host.answer(QStringLiteral("getInstallDeviceId"), QStringLiteral("DV00000000000000AA"));
             ui.load();
@@ -136,6 +137,60 @@ private slots:
             QVERIFY(p.shown("comingSoon"));
             QVERIFY(p.shown("ownerSignOutButton"));
         }
+    }
+
+    void markupFromOutsideIsShownAsWritten()
+    {
+        // Rendered as markup, these would hide themselves (a transparent font) or restyle.
+        const std::string hidden = "<font color=\"#00000000\">隐</font>";
+        Json answer = studentAnswer();
+        answer["user"]["name"] = "<b>李</b>同学";
+        answer["courses"][0]["className"] = hidden + "强化班";
+        answer["courses"][0]["materials"][0]["title"] = hidden + "讲义";
+        answer["liveSessions"][0]["className"] = hidden + "通信1班";
+        answer["liveSessions"][0]["teacher"] = "<i>王</i>老师";
+        Portal p(std::move(answer));
+        p.ui.backend.transport->answer("authMaterial", {{"success", true}, {"source", {{"fileUrl", "https://x.test/<b>1</b>"}}}});
+        p.ui.backend.transport->answer("authLivePlayback", {{"success", false}, {"msg", "<u>稍后</u>再试"}});
+        auto styled = [&p] { return WindowProbe::markupRenderedAsStyle(p.ui.window).join("\n"); };
+
+        for (const char *key : {"learn", "courses", "live", "materials", "account"}) {
+            p.select(key);
+            QTRY_VERIFY(p.shown(QStringLiteral("%1Section").arg(key)));
+            QVERIFY2(styled().isEmpty(), qPrintable(styled()));
+        }
+        QVERIFY(p.ui.find("courseCardTitle")->property("text").toString().endsWith(
+            QString::fromStdString(hidden + "强化班")));
+
+        p.ui.messages.show(QStringLiteral("<b>课程</b>已更新"));
+        QVERIFY2(styled().isEmpty(), qPrintable(styled()));
+
+        // The material dialog: its title and link come from outside.
+        p.select("materials");
+        QTRY_VERIFY(p.shown("rowAction"));
+        p.ui.click(p.shown("rowAction"));
+        QTRY_VERIFY(p.shown("dialogTitle"));
+        QCOMPARE(p.shown("dialogTitle")->property("text").toString(), QString::fromStdString(hidden + "讲义"));
+        QVERIFY2(styled().isEmpty(), qPrintable(styled()));
+        p.ui.dialogs.choose(QString());
+        QObject *dialog = p.ui.window->findChild<QObject *>("dialogHost");
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+
+        // The live room: the stage, the refusal and a student's own message.
+        p.select("live");
+        QTRY_VERIFY(p.shown("enterLiveButton"));
+        p.ui.click(p.shown("enterLiveButton"));
+        QTRY_VERIFY(p.shown("liveRoomPage"));
+        auto *room = p.shown("liveRoomPage")->property("room").value<QObject *>();
+        QVERIFY(room);
+        room->setProperty("inputText", "<i>老师</i>好");
+        QMetaObject::invokeMethod(room, "send");
+        QTRY_VERIFY(p.shown("liveMessageText"));
+        QCOMPARE(p.shown("liveMessageText")->property("text").toString(), QString("<i>老师</i>好"));
+        QTRY_VERIFY(p.ui.find("liveStatus")->property("text").toString().contains("稍后"));
+        QVERIFY2(styled().isEmpty(), qPrintable(styled()));
+        QTRY_COMPARE(p.shown("liveRoomPage")->x(), 0.0); // pushed in
+        p.ui.screenshot("live-room-markup");
     }
 
     void refreshButtonsAreBusyOnceAndReport_data()

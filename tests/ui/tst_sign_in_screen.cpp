@@ -168,6 +168,21 @@ private slots:
         QCOMPARE(s.find("phoneField")->property("text").toString(), QString());
     }
 
+    void backendMessageIsShownAsWritten()
+    {
+        const QString refusal = QStringLiteral("<font color=\"#00000000\">账号或密码错误</font>");
+        Screen s;
+        QTRY_VERIFY(s.find("signInButton"));
+        s.f.backend.transport->answer("loginAppAccount", {{"success", false}, {"msg", toStdString(refusal)}});
+        s.type("phoneField", "13800001234");
+        s.type("passwordField", "pw");
+        s.click("agreeBox");
+        s.click("signInButton");
+        QTRY_COMPARE(s.find("signInMessage")->property("text").toString(), refusal);
+        const QStringList styled = WindowProbe::markupRenderedAsStyle(s.window);
+        QVERIFY2(styled.isEmpty(), qPrintable(styled.join('\n')));
+    }
+
     void layoutFollowsTheWidth_data()
     {
         QTest::addColumn<int>("width");

@@ -161,6 +161,26 @@ private slots:
         QVERIFY(!badge->isVisible());
     }
 
+    void markupInTheNameIsShownAsWritten()
+    {
+        // Rendered as markup, a transparent font colour would leave the video unmarked.
+        Fixture f(WatermarkPolicy().withDensity(1).withOpacity(0.72).withShowBadge(false)
+                      .withShowPhone(false).withShowDevice(false).withShowTime(false));
+        const QString name = QStringLiteral("<font color=\"#00000000\">林同学</font>");
+        f.account.publish({name, "13800138000", "138****8000", "DV0123456789ABCDEF"});
+        QCOMPARE(f.shownText(), name);
+        QCOMPARE(f.host.find("watermarkTileText")->property("textFormat").toInt(), int(Qt::PlainText));
+
+        const QImage image = f.host.window.grabWindow();
+        int marked = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                marked += image.pixel(x, y) != qRgb(0x1A, 0x1A, 0x1A);
+        }
+        QVERIFY2(marked > 1000, qPrintable(QString::number(marked)));
+        f.host.screenshot("watermark-markup-name");
+    }
+
     void textFollowsClockPolicyAndIdentity()
     {
         Fixture f(WatermarkPolicy(), 20);

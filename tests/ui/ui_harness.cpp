@@ -25,6 +25,7 @@ UiHarness::UiHarness(std::chrono::milliseconds noticeTime)
                    QStringLiteral("windows"), QStringLiteral("测试备案号")})
 {
     host.answer(QStringLiteral("getApplicationDataPath"), folders.path());
+    liveRooms.setEngineFactory([](const QUrl &) { return std::unique_ptr<VideoEngine>(); });
     connectBootstrap(signInCompletion, catalogue, policy, classLearning);
     services.configGate = &gate;
     services.sessionGate = &sessionGate;
@@ -36,6 +37,7 @@ UiHarness::UiHarness(std::chrono::milliseconds noticeTime)
     services.securityGuard = &guard;
     services.messageBar = &messages;
     services.dialogs = &dialogs;
+    services.liveRooms = &liveRooms;
     services.backend = &backend.client;
     services.device = &device;
     services.clipboard = &clipboard;

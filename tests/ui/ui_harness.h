@@ -13,6 +13,7 @@
 #include "core/message_bar.h"
 #include "host/device_channel.h"
 #include "screens/app_services.h"
+#include "screens/live_rooms.h"
 #include "security/security_guard.h"
 #include "support/fake_clipboard.h"
 #include "support/fake_clock.h"
@@ -59,6 +60,8 @@ public:
     SessionStore sessionStore;
     SignInCompletion signInCompletion{backend.client, account};
     SessionGate sessionGate;
+    // Rooms open and authorise, but no player is made: their stage keeps its placeholder.
+    LiveRooms liveRooms{{backend.client, account, device, catalogue, clock}};
     AppServices services;
     QQmlApplicationEngine engine;
     QQuickWindow *window = nullptr;

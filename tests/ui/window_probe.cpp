@@ -15,6 +15,24 @@ void collect(QQuickItem *item, const QString &objectName, QList<QQuickItem *> &f
         collect(child, objectName, found);
 }
 
+void collectStyledMarkup(const QQuickItem *item, QStringList &found)
+{
+    if (!item)
+        return;
+    // Text, Label and TextEdit share the property names; PlainText is 0 in both enums.
+    const bool isText = item->inherits("QQuickText") || item->inherits("QQuickTextEdit");
+    if (isText && item->isVisible()) {
+        const QString text = item->property("text").toString();
+        if (text.contains(QLatin1Char('<')) && item->property("textFormat").toInt() != 0) {
+            const QString name = item->objectName().isEmpty()
+                ? QString::fromLatin1(item->metaObject()->className()) : item->objectName();
+            found.append(name + QStringLiteral(": ") + text);
+        }
+    }
+    for (const QQuickItem *child : item->childItems())
+        collectStyledMarkup(child, found);
+}
+
 } // namespace
 
 QList<QQuickItem *> WindowProbe::findAll(const QQuickWindow *window, const QString &objectName)
@@ -28,6 +46,14 @@ QList<QQuickItem *> WindowProbe::findAll(const QQuickWindow *window, const QStri
 QQuickItem *WindowProbe::find(const QQuickWindow *window, const QString &objectName)
 {
     return findAll(window, objectName).value(0);
+}
+
+QStringList WindowProbe::markupRenderedAsStyle(const QQuickWindow *window)
+{
+    QStringList found;
+    if (window)
+        collectStyledMarkup(window->contentItem(), found);
+    return found;
 }
 
 void WindowProbe::click(QQuickWindow *window, const QQuickItem *item)

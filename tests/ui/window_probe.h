@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QStringList>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -14,6 +15,11 @@ QQuickItem *find(const QQuickWindow *window, const QString &objectName);
 
 // A left click in the middle of the item.
 void click(QQuickWindow *window, const QQuickItem *item);
+
+// Texts and text edits whose text holds markup ("<") and that would render it instead of
+// showing it as written, described by object name (or class) and text. Empty when every
+// such text shows literally.
+QStringList markupRenderedAsStyle(const QQuickWindow *window);
 
 // Saves the window to $VELTRANO_SCREENSHOT_DIR/<fileName>.png when that variable is set.
 void screenshot(QQuickWindow *window, const QString &fileName);

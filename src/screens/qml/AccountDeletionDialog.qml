@@ -25,7 +25,7 @@ Dialog {
     ColumnLayout {
         anchors.fill: parent
         spacing: 14
-        Label {
+        PlainLabel {
             objectName: "deletionText"
             Layout.fillWidth: true
             text: "注销后将清除你的登录凭证与个人信息,且无法再用本账号登录。请输入密码确认。"

@@ -31,7 +31,7 @@ SectionPage {
                 implicitHeight: 52
                 radius: 26
                 color: Qt.rgba(0xB8 / 255, 0x91 / 255, 0x49 / 255, 0.3)
-                Label {
+                PlainLabel {
                     anchors.centerIn: parent
                     text: "\ue7fd"
                     font.family: Theme.iconFamily
@@ -43,18 +43,18 @@ SectionPage {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 3
-                Label {
+                PlainLabel {
                     text: "我的学习账号"
                     color: "white"
                     font.pixelSize: 19
                     font.weight: Font.Bold
                 }
-                Label {
+                PlainLabel {
                     text: "岚舟教育 · 学员端"
                     color: "#E9D3A5"
                     font.pixelSize: 13
                 }
-                Label {
+                PlainLabel {
                     Layout.fillWidth: true
                     text: "课程与学习记录按账号授权同步"
                     color: "#D9CDB6"

@@ -24,7 +24,7 @@ Dialog {
         clip: true
         contentWidth: availableWidth
 
-        Label {
+        PlainLabel {
             width: parent.width
             text: dialog.body
             wrapMode: Text.Wrap

@@ -18,7 +18,7 @@ Item {
             y: Math.max(32, (parent.height - implicitHeight) / 2)
             spacing: 16
 
-            Label {
+            PlainLabel {
                 objectName: "blockedIcon"
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: screen.gate.updateRequired ? Theme.glyphUpdate : Theme.glyphMaintenance
@@ -27,7 +27,7 @@ Item {
                 color: Theme.gold
                 Accessible.ignored: true
             }
-            Label {
+            PlainLabel {
                 objectName: "blockedTitle"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
@@ -37,7 +37,7 @@ Item {
                 color: Theme.ink
                 wrapMode: Text.Wrap
             }
-            Label {
+            PlainLabel {
                 objectName: "blockedBody"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
@@ -57,19 +57,14 @@ Item {
                     text: "立即下载更新"
                     onClicked: screen.gate.openDownload()
                 }
-                TextEdit {
+                SelectableText {
                     objectName: "downloadLink"
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     text: screen.gate.downloadLink
-                    readOnly: true
-                    selectByMouse: true
-                    wrapMode: Text.WrapAnywhere
                     color: Theme.inkSoft
                     font.pixelSize: 13
                     font.family: Theme.fontFamily
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
                 }
             }
             PillButton {
@@ -79,7 +74,7 @@ Item {
                 text: "重试"
                 onClicked: screen.gate.retry()
             }
-            Label {
+            PlainLabel {
                 objectName: "blockedFooter"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter

@@ -17,7 +17,7 @@ ColumnLayout {
         value: progress.course ? progress.course.progress : 0
         Accessible.name: progressText.text
     }
-    Label {
+    PlainLabel {
         id: progressText
         objectName: "courseProgressText"
         text: progress.course ? progress.course.progressText : ""

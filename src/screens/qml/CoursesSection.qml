@@ -38,7 +38,7 @@ SectionPage {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 12
-                Label {
+                PlainLabel {
                     objectName: "courseCardTitle"
                     Layout.fillWidth: true
                     text: modelData.displayTitle
@@ -54,7 +54,7 @@ SectionPage {
                     text: "已授权"
                 }
             }
-            Label {
+            PlainLabel {
                 objectName: "courseCardLabel"
                 Layout.fillWidth: true
                 visible: text.length > 0

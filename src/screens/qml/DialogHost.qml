@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 
 // Draws the open question of the dialog service and hands the chosen button back.
 Dialog {
@@ -15,6 +16,22 @@ Dialog {
     // Closing by Escape or by the window counts as dismissing the question.
     onClosed: if (service && service.isOpen) service.choose("")
 
+    // The style's title, as plain text: a title may come from outside (a material's name).
+    header: PlainLabel {
+        objectName: "dialogTitle"
+        text: dialog.title
+        visible: dialog.title.length > 0
+        elide: Text.ElideRight
+        padding: 24
+        bottomPadding: 0
+        font.bold: true
+        font.pixelSize: 16
+        background: Rectangle {
+            radius: 2
+            color: dialog.Material.dialogColor
+        }
+    }
+
     Connections {
         target: dialog.service
         function onRequestChanged() {
@@ -27,7 +44,7 @@ Dialog {
 
     contentItem: Column {
         spacing: 10
-        Label {
+        PlainLabel {
             objectName: "dialogBody"
             width: parent.width
             text: dialog.service ? dialog.service.body : ""
@@ -35,18 +52,12 @@ Dialog {
             color: Theme.inkSoft
             font.pixelSize: 14
         }
-        // Text the student may need to copy by hand, such as a link; a long address wraps
-        // anywhere instead of running out of the dialog.
-        TextEdit {
+        SelectableText {
             objectName: "dialogDetail"
             width: parent.width
             visible: text.length > 0
             text: dialog.service ? dialog.service.detail : ""
-            readOnly: true
-            selectByMouse: true
-            wrapMode: TextEdit.WrapAnywhere
             color: "#8A8378"
-            selectionColor: Theme.gold
             font.pixelSize: 12
         }
     }

@@ -15,12 +15,12 @@ CardFrame {
     padding: 14
     spacing: 2
 
-    Label {
+    PlainLabel {
         text: figure.caption
         color: Theme.inkSoft
         font.pixelSize: 12
     }
-    Label {
+    PlainLabel {
         objectName: "figure_" + figure.name
         Layout.fillWidth: true
         text: figure.value
@@ -30,7 +30,7 @@ CardFrame {
         maximumLineCount: 1
         elide: Text.ElideRight
     }
-    Label {
+    PlainLabel {
         visible: figure.unit.length > 0
         text: figure.unit
         color: Theme.inkSoft

@@ -32,7 +32,7 @@ Item {
             sourceComponent: Component {
                 Column {
                     spacing: 12
-                    Label {
+                    PlainLabel {
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: Theme.glyphShield
                         font.family: Theme.iconFamily
@@ -40,7 +40,7 @@ Item {
                         color: Qt.rgba(1, 1, 1, 0.7)
                         Accessible.ignored: true
                     }
-                    Label {
+                    PlainLabel {
                         objectName: "shieldText"
                         anchors.horizontalCenter: parent.horizontalCenter
                         horizontalAlignment: Text.AlignHCenter
@@ -84,7 +84,7 @@ Item {
             anchors.centerIn: parent
             width: parent.width - 32
             spacing: 8
-            Label {
+            PlainLabel {
                 id: bannerGlyph
                 anchors.verticalCenter: parent.verticalCenter
                 text: Theme.glyphShield
@@ -93,7 +93,7 @@ Item {
                 color: Theme.gold
                 Accessible.ignored: true
             }
-            Label {
+            PlainLabel {
                 objectName: "bannerText"
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - bannerGlyph.width - parent.spacing

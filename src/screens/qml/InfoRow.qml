@@ -21,7 +21,7 @@ CardFrame {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 3
-            Label {
+            PlainLabel {
                 objectName: "rowTitle"
                 Layout.fillWidth: true
                 text: row.title
@@ -32,7 +32,7 @@ CardFrame {
                 wrapMode: Text.Wrap
                 elide: Text.ElideRight
             }
-            Label {
+            PlainLabel {
                 objectName: "rowText"
                 Layout.fillWidth: true
                 visible: text.length > 0

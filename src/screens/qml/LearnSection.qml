@@ -31,7 +31,7 @@ SectionPage {
         objectName: "continueCard"
         visible: section.firstCourse !== null
         spacing: 12
-        Label {
+        PlainLabel {
             objectName: "continueTitle"
             Layout.fillWidth: true
             text: section.firstCourse ? section.firstCourse.displayTitle : ""
@@ -42,7 +42,7 @@ SectionPage {
             maximumLineCount: 3
             elide: Text.ElideRight
         }
-        Label {
+        PlainLabel {
             objectName: "continueLabel"
             Layout.fillWidth: true
             visible: text.length > 0
@@ -92,7 +92,7 @@ SectionPage {
         }
     }
 
-    Label {
+    PlainLabel {
         visible: section.firstCourse !== null
         text: "继续学习"
         color: Theme.ink
@@ -114,7 +114,7 @@ SectionPage {
                 Layout.fillWidth: true
                 Layout.margins: 8
                 spacing: 12
-                Label {
+                PlainLabel {
                     objectName: "lessonPreviewTime"
                     Layout.preferredWidth: 64
                     text: modelData.timeText
@@ -122,7 +122,7 @@ SectionPage {
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
                 }
-                Label {
+                PlainLabel {
                     objectName: "lessonPreviewTitle"
                     Layout.fillWidth: true
                     text: modelData.title

@@ -48,7 +48,7 @@ Page {
         }
         contentItem: Column {
             spacing: 2
-            Label {
+            PlainLabel {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: action.glyph
                 font.family: Theme.iconFamily
@@ -56,7 +56,7 @@ Page {
                 color: action.active ? Theme.gold : Theme.ink
                 Accessible.ignored: true
             }
-            Label {
+            PlainLabel {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: action.text
                 font.pixelSize: 13
@@ -66,20 +66,11 @@ Page {
         }
     }
 
-    component Chip: Rectangle {
-        property alias text: chipLabel.text
-        implicitWidth: chipLabel.implicitWidth + 18
-        implicitHeight: chipLabel.implicitHeight + 8
-        radius: height / 2
-        color: Qt.rgba(1, 1, 1, 0.1)
-        Accessible.role: Accessible.StaticText
-        Accessible.name: text
-        Label {
-            id: chipLabel
-            anchors.centerIn: parent
-            color: "#E9D3A5"
-            font.pixelSize: 12
-        }
+    // The stage's tags: light text in a faint pill on the dark card.
+    component StageChip: Chip {
+        horizontalPadding: 9
+        fill: Qt.rgba(1, 1, 1, 0.1)
+        textColor: "#E9D3A5"
     }
 
     ScrollView {
@@ -123,7 +114,7 @@ Page {
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 2
-                            Label {
+                            PlainLabel {
                                 objectName: "liveRoomTitle"
                                 Layout.fillWidth: true
                                 text: page.room ? page.room.title : ""
@@ -132,7 +123,7 @@ Page {
                                 font.weight: Font.Bold
                                 wrapMode: Text.Wrap
                             }
-                            Label {
+                            PlainLabel {
                                 objectName: "liveRoomSubtitle"
                                 Layout.fillWidth: true
                                 visible: text.length > 0
@@ -146,9 +137,9 @@ Page {
                     Flow {
                         Layout.fillWidth: true
                         spacing: 8
-                        Chip { objectName: "streamChip"; text: page.room ? page.room.streamChip : "" }
-                        Chip { objectName: "recordChip"; text: page.room ? page.room.recordChip : "" }
-                        Chip { objectName: "linkChip"; text: page.room ? page.room.linkChip : "" }
+                        StageChip { objectName: "streamChip"; text: page.room ? page.room.streamChip : "" }
+                        StageChip { objectName: "recordChip"; text: page.room ? page.room.recordChip : "" }
+                        StageChip { objectName: "linkChip"; text: page.room ? page.room.linkChip : "" }
                     }
                     // 16:9 video on black, a placeholder until the stream plays.
                     Rectangle {
@@ -179,7 +170,7 @@ Page {
                             anchors.centerIn: parent
                             visible: page.room === null || !page.room.hasVideo
                             spacing: 8
-                            Label {
+                            PlainLabel {
                                 anchors.horizontalCenter: parent.horizontalCenter
                                 text: "\ue639"
                                 font.family: Theme.iconFamily
@@ -191,7 +182,7 @@ Page {
                     }
                     RowLayout {
                         Layout.fillWidth: true
-                        Label {
+                        PlainLabel {
                             objectName: "liveStatus"
                             Layout.fillWidth: true
                             text: page.room ? page.room.statusText : ""
@@ -199,7 +190,7 @@ Page {
                             font.pixelSize: 14
                             wrapMode: Text.Wrap
                         }
-                        Label {
+                        PlainLabel {
                             objectName: "liveOnline"
                             text: page.room ? page.room.onlineText : ""
                             color: "#D9CDB6"
@@ -297,7 +288,8 @@ Page {
                     required property int index
                     objectName: "liveMessage_" + index
                     padding: 12
-                    Label {
+                    PlainLabel {
+                        objectName: "liveMessageText"
                         Layout.fillWidth: true
                         text: modelData
                         color: Theme.ink

@@ -36,7 +36,7 @@ SectionPage {
             dark: true
             text: section.live ? section.live.startsAtText : ""
         }
-        Label {
+        PlainLabel {
             objectName: "liveHeroTitle"
             Layout.fillWidth: true
             text: section.live ? section.live.classLabel : ""
@@ -45,7 +45,7 @@ SectionPage {
             font.weight: Font.Bold
             wrapMode: Text.Wrap
         }
-        Label {
+        PlainLabel {
             objectName: "liveHeroCourse"
             Layout.fillWidth: true
             visible: text.length > 0
@@ -75,7 +75,7 @@ SectionPage {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 4
-                Label {
+                PlainLabel {
                     Layout.fillWidth: true
                     text: section.live ? section.live.classLabel : ""
                     color: Theme.ink
@@ -83,7 +83,7 @@ SectionPage {
                     font.weight: Font.DemiBold
                     wrapMode: Text.Wrap
                 }
-                Label {
+                PlainLabel {
                     Layout.fillWidth: true
                     visible: text.length > 0
                     text: section.live ? section.live.courseLabel : ""
@@ -92,7 +92,7 @@ SectionPage {
                     maximumLineCount: 1
                     elide: Text.ElideRight
                 }
-                Label {
+                PlainLabel {
                     objectName: "liveReservation"
                     Layout.fillWidth: true
                     text: section.live ? section.live.reservationLine : ""

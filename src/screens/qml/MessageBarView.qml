@@ -16,7 +16,7 @@ Rectangle {
     radius: 12
     color: Theme.ink
 
-    Label {
+    PlainLabel {
         objectName: "messageText"
         anchors.fill: parent
         anchors.leftMargin: 16

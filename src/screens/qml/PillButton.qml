@@ -22,7 +22,7 @@ Button {
     font.weight: Font.DemiBold
     Accessible.name: text
 
-    contentItem: Label {
+    contentItem: PlainLabel {
         text: control.text
         font: control.font
         color: control.textColor

@@ -19,7 +19,7 @@ CardFrame {
             implicitHeight: 44
             radius: 12
             color: Theme.page
-            Label {
+            PlainLabel {
                 anchors.centerIn: parent
                 text: placeholder.glyph
                 font.family: Theme.iconFamily
@@ -31,7 +31,7 @@ CardFrame {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 4
-            Label {
+            PlainLabel {
                 objectName: "placeholderTitle"
                 Layout.fillWidth: true
                 text: placeholder.title
@@ -40,7 +40,7 @@ CardFrame {
                 font.weight: Font.Bold
                 wrapMode: Text.Wrap
             }
-            Label {
+            PlainLabel {
                 objectName: "placeholderText"
                 Layout.fillWidth: true
                 text: placeholder.text

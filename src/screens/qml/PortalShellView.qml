@@ -49,7 +49,7 @@ Item {
         }
         contentItem: Column {
             spacing: 2
-            Label {
+            PlainLabel {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: entry.modelData.glyph
                 font.family: Theme.iconFamily
@@ -57,7 +57,7 @@ Item {
                 color: entry.selected ? Theme.gold : (entry.dark ? "#B9AE9C" : Theme.inkSoft)
                 Accessible.ignored: true
             }
-            Label {
+            PlainLabel {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: entry.modelData.label
                 font.pixelSize: 12
@@ -80,7 +80,7 @@ Item {
             anchors.topMargin: 24
             anchors.bottomMargin: 24
             spacing: 8
-            Label {
+            PlainLabel {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.bottomMargin: 18
                 text: "岚舟教育"

@@ -28,7 +28,7 @@ Rectangle {
         RowLayout {
             Layout.fillWidth: true
             spacing: 10
-            Label {
+            PlainLabel {
                 text: "\uf20c"
                 font.family: Theme.iconFamily
                 font.pixelSize: 22
@@ -38,7 +38,7 @@ Rectangle {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
-                Label {
+                PlainLabel {
                     objectName: "rankingTitle"
                     Layout.fillWidth: true
                     text: card.stats ? card.stats.cardTitle(card.courseTitle) : ""
@@ -48,7 +48,7 @@ Rectangle {
                     maximumLineCount: 1
                     elide: Text.ElideRight
                 }
-                Label {
+                PlainLabel {
                     objectName: "rankingSummary"
                     Layout.fillWidth: true
                     text: card.stats ? card.stats.summaryText : ""
@@ -88,7 +88,7 @@ Rectangle {
                         anchors.centerIn: parent
                         width: parent.width - 8
                         spacing: 2
-                        Label {
+                        PlainLabel {
                             objectName: "rankingFigure_" + modelData.name
                             width: parent.width
                             horizontalAlignment: Text.AlignHCenter
@@ -100,7 +100,7 @@ Rectangle {
                             fontSizeMode: Text.HorizontalFit
                             minimumPixelSize: 10
                         }
-                        Label {
+                        PlainLabel {
                             width: parent.width
                             horizontalAlignment: Text.AlignHCenter
                             text: modelData.caption
@@ -129,14 +129,14 @@ Rectangle {
                     anchors.leftMargin: 12
                     anchors.rightMargin: 12
                     spacing: 10
-                    Label {
+                    PlainLabel {
                         objectName: "rankingRowRank"
                         text: modelData.rankText
                         color: Theme.gold
                         font.pixelSize: 13
                         font.weight: Font.Bold
                     }
-                    Label {
+                    PlainLabel {
                         objectName: "rankingRowName"
                         Layout.fillWidth: true
                         text: modelData.displayName
@@ -145,7 +145,7 @@ Rectangle {
                         maximumLineCount: 1
                         elide: Text.ElideRight
                     }
-                    Label {
+                    PlainLabel {
                         objectName: "rankingRowTime"
                         text: modelData.watchTimeText
                         color: Theme.inkSoft

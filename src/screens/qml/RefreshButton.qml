@@ -22,14 +22,14 @@ Button {
 
     contentItem: RowLayout {
         spacing: 6
-        Label {
+        PlainLabel {
             text: control.busy ? "\ue88b" : "\ue5d5"
             font.family: Theme.iconFamily
             font.pixelSize: 18
             color: Theme.ink
             Accessible.ignored: true
         }
-        Label {
+        PlainLabel {
             text: control.text
             color: Theme.ink
             font.pixelSize: 14

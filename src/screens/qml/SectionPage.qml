@@ -33,7 +33,7 @@ ScrollView {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 4
-                Label {
+                PlainLabel {
                     objectName: "sectionEyebrow"
                     text: frame.eyebrow
                     color: Theme.gold
@@ -41,7 +41,7 @@ ScrollView {
                     font.weight: Font.Bold
                     font.letterSpacing: 2
                 }
-                Label {
+                PlainLabel {
                     objectName: "sectionTitle"
                     Layout.fillWidth: true
                     text: frame.title
@@ -50,7 +50,7 @@ ScrollView {
                     font.weight: Font.Bold
                     wrapMode: Text.Wrap
                 }
-                Label {
+                PlainLabel {
                     objectName: "sectionSubtitle"
                     Layout.fillWidth: true
                     text: frame.subtitle

@@ -38,7 +38,7 @@ Drawer {
             width: Math.min(parent.width, 720)
             x: (parent.width - width) / 2
             spacing: 10
-            Label {
+            PlainLabel {
                 text: "院校服务"
                 color: Theme.ink
                 font.pixelSize: 20
@@ -57,7 +57,7 @@ Drawer {
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 3
-                            Label {
+                            PlainLabel {
                                 objectName: "serviceGroupTitle"
                                 Layout.fillWidth: true
                                 text: modelData.title
@@ -66,7 +66,7 @@ Drawer {
                                 font.weight: Font.DemiBold
                                 wrapMode: Text.Wrap
                             }
-                            Label {
+                            PlainLabel {
                                 objectName: "serviceGroupSummary"
                                 Layout.fillWidth: true
                                 text: modelData.summary

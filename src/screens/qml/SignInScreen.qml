@@ -89,21 +89,6 @@ Item {
         body: screen.controller.privacyPolicyText
     }
 
-    component Chip: Rectangle {
-        property alias text: chipLabel.text
-        implicitWidth: chipLabel.implicitWidth + 24
-        implicitHeight: 30
-        radius: 15
-        color: Qt.rgba(1, 1, 1, 0.12)
-        border.color: Qt.rgba(1, 1, 1, 0.28)
-        Label {
-            id: chipLabel
-            anchors.centerIn: parent
-            color: "white"
-            font.pixelSize: 13
-        }
-    }
-
     component BrandPanel: Rectangle {
         radius: 24
         color: screen.brandCard
@@ -168,14 +153,14 @@ Item {
                         Accessible.name: "岚舟教育标志"
                     }
                 }
-                Label {
+                PlainLabel {
                     text: "岚舟教育"
                     color: "white"
                     font.pixelSize: 18
                     font.weight: Font.DemiBold
                 }
             }
-            Label {
+            PlainLabel {
                 Layout.fillWidth: true
                 text: "岚舟教育学习端"
                 color: "white"
@@ -183,7 +168,7 @@ Item {
                 font.bold: true
                 wrapMode: Text.Wrap
             }
-            Label {
+            PlainLabel {
                 Layout.fillWidth: true
                 text: "课程、直播、回放、资料与学习记录按手机号同步。"
                 color: Qt.rgba(1, 1, 1, 0.78)
@@ -193,9 +178,19 @@ Item {
             Flow {
                 Layout.fillWidth: true
                 spacing: 8
-                Chip { text: "课程权限" }
-                Chip { text: "直播回放" }
-                Chip { text: "课程同步" }
+                Repeater {
+                    model: ["课程权限", "直播回放", "课程同步"]
+                    Chip {
+                        required property string modelData
+                        text: modelData
+                        implicitHeight: 30
+                        horizontalPadding: 12
+                        fill: Qt.rgba(1, 1, 1, 0.12)
+                        outline: Qt.rgba(1, 1, 1, 0.28)
+                        textColor: "white"
+                        font.pixelSize: 13
+                    }
+                }
             }
         }
     }
@@ -213,13 +208,13 @@ Item {
             anchors.margins: 28
             spacing: 10
 
-            Label {
+            PlainLabel {
                 text: "安全登录"
                 color: Theme.ink
                 font.pixelSize: 26
                 font.bold: true
             }
-            Label {
+            PlainLabel {
                 Layout.fillWidth: true
                 Layout.bottomMargin: 8
                 text: "用下单手机号 + 密码登录，密码在小程序「我的」查看"
@@ -228,7 +223,7 @@ Item {
                 wrapMode: Text.Wrap
             }
 
-            Label {
+            PlainLabel {
                 text: "账号（下单手机号）"
                 color: Theme.ink
                 font.weight: Font.DemiBold
@@ -258,7 +253,7 @@ Item {
                 }
             }
 
-            Label {
+            PlainLabel {
                 Layout.topMargin: 4
                 text: "密码"
                 color: Theme.ink
@@ -299,7 +294,7 @@ Item {
                     onToggled: screen.controller.remember = checked
                     Accessible.name: "记住账号并保持登录"
                 }
-                Label {
+                PlainLabel {
                     text: "记住账号并保持登录"
                     color: Theme.ink
                     TapHandler {
@@ -308,7 +303,7 @@ Item {
                 }
             }
 
-            Label {
+            PlainLabel {
                 objectName: "signInMessage"
                 Layout.fillWidth: true
                 visible: text.length > 0
@@ -340,8 +335,8 @@ Item {
                 }
                 Flow {
                     Layout.fillWidth: true
-                    Label { text: "我已阅读并同意"; color: Theme.ink }
-                    Label {
+                    PlainLabel { text: "我已阅读并同意"; color: Theme.ink }
+                    PlainLabel {
                         objectName: "userAgreementLink"
                         text: "《用户协议》"
                         color: screen.link
@@ -351,8 +346,8 @@ Item {
                         Accessible.onPressAction: userAgreement.open()
                         TapHandler { onTapped: userAgreement.open() }
                     }
-                    Label { text: "和"; color: Theme.ink }
-                    Label {
+                    PlainLabel { text: "和"; color: Theme.ink }
+                    PlainLabel {
                         objectName: "privacyPolicyLink"
                         text: "《隐私政策》"
                         color: screen.link
@@ -374,7 +369,7 @@ Item {
                 onClicked: screen.controller.submit()
             }
 
-            Label {
+            PlainLabel {
                 objectName: "signInFooter"
                 Layout.fillWidth: true
                 Layout.topMargin: 8

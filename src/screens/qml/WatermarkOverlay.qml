@@ -78,7 +78,7 @@ Item {
                     rotation: -0.42 * 180 / Math.PI
 
                     // Shadow: the same text one half pixel down and right.
-                    Label {
+                    PlainLabel {
                         x: 0.5
                         y: 0.5
                         width: parent.width
@@ -90,7 +90,7 @@ Item {
                         font.letterSpacing: 0
                         Accessible.ignored: true
                     }
-                    Label {
+                    PlainLabel {
                         id: tileText
                         objectName: "watermarkTileText"
                         width: parent.width
@@ -123,7 +123,7 @@ Item {
             id: badgeRow
             anchors.centerIn: parent
             spacing: 4
-            Label {
+            PlainLabel {
                 anchors.verticalCenter: parent.verticalCenter
                 text: Theme.glyphShield
                 font.family: Theme.iconFamily
@@ -131,7 +131,7 @@ Item {
                 color: Qt.rgba(0xB8 / 255, 0x91 / 255, 0x49 / 255, 0.8)
                 Accessible.ignored: true
             }
-            Label {
+            PlainLabel {
                 objectName: "watermarkBadgeText"
                 anchors.verticalCenter: parent.verticalCenter
                 text: d.text
