@@ -1,27 +1,28 @@
 #include "core/app_version.h"
 #include "core/clock.h"
-#include "server/action_router.h"
-#include "server/actions/account_actions.h"
-#include "server/actions/app_config_store.h"
-#include "server/actions/catalogue_actions.h"
-#include "server/actions/config_actions.h"
-#include "server/actions/live_actions.h"
-#include "server/actions/material_actions.h"
-#include "server/actions/playback_actions.h"
-#include "server/actions/progress_actions.h"
-#include "server/actions/security_actions.h"
-#include "server/database.h"
-#include "server/demo_data.h"
-#include "server/http_front.h"
+#include "server/accounts/account_actions.h"
+#include "server/accounts/session_store.h"
+#include "server/catalogue/catalogue_actions.h"
+#include "server/config/app_config_store.h"
+#include "server/config/config_actions.h"
+#include "server/demo/demo_data.h"
+#include "server/live/live_actions.h"
+#include "server/materials/material_actions.h"
 #include "server/materials/material_front.h"
 #include "server/media/media_faults.h"
 #include "server/media/media_front.h"
 #include "server/media/media_library.h"
 #include "server/media/media_link_signer.h"
+#include "server/media/media_test_actions.h"
+#include "server/playback/playback_actions.h"
+#include "server/progress/progress_actions.h"
 #include "server/quit_on_signals.h"
-#include "server/schema_migrations.h"
-#include "server/session_store.h"
+#include "server/routing/action_router.h"
+#include "server/routing/envelope_front.h"
+#include "server/security/security_actions.h"
 #include "server/server_settings.h"
+#include "server/storage/database.h"
+#include "server/storage/schema_migrations.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -29,6 +30,8 @@
 #include <QSslKey>
 #include <QUrl>
 #include <cstdio>
+
+using namespace server;
 
 namespace {
 
@@ -119,24 +122,24 @@ int main(int argc, char *argv[])
         return fail(exitFailure, QStringLiteral("cannot read the certificate or key"));
 
     const SessionPolicy sessionPolicy{Clock::system(), settings->sessionTtlSeconds};
-    ActionRouter router(database);
+    ActionRouter router(database, sessionPolicy);
     addConfigActions(router);
     addAccountActions(router, sessionPolicy);
-    addCatalogueActions(router, sessionPolicy);
-    addSecurityActions(router, sessionPolicy);
-    addProgressActions(router, sessionPolicy);
+    addCatalogueActions(router);
+    addSecurityActions(router);
+    addProgressActions(router);
     MediaLinkSigner mediaLinks(*secret, Clock::system(), settings->mediaLinkTtlSeconds);
-    addPlaybackActions(router, sessionPolicy, mediaLinks);
-    addLiveActions(router, sessionPolicy, mediaLinks);
+    addPlaybackActions(router, mediaLinks);
+    addLiveActions(router, mediaLinks);
     MediaLinkSigner materialLinks(MediaLinkSigner::derivedSecret(*secret, "material links"),
                                   Clock::system(), settings->materialLinkTtlSeconds,
                                   QStringLiteral("materials"));
-    addMaterialActions(router, sessionPolicy, materialLinks);
+    addMaterialActions(router, materialLinks);
     MediaFaults mediaFaults;
     if (settings->enableTestActions)
         addMediaTestActions(router, mediaFaults);
 
-    HttpFront front(router, settings->gatewayWrap);
+    EnvelopeFront front(router, settings->gatewayWrap);
     const MediaLibrary mediaLibrary(settings->mediaDir);
     MediaFront mediaFront(mediaLinks, mediaLibrary, mediaFaults);
     mediaFront.addRoutes(front.server());

@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+namespace server {
+
 int QuitOnSignals::s_writeEnd = -1;
 
 QuitOnSignals::QuitOnSignals(QObject *parent) : QObject(parent)
@@ -45,3 +47,5 @@ void QuitOnSignals::onSignal(int)
     const char byte = 1;
     [[maybe_unused]] const auto written = ::write(s_writeEnd, &byte, 1);
 }
+
+} // namespace server

@@ -4,6 +4,8 @@
 
 class QSocketNotifier;
 
+namespace server {
+
 // Quits the application's event loop on SIGTERM or SIGINT, so that main returns and the
 // database is closed in order. The signal handler only writes a byte to a socket pair;
 // the quit happens on the event loop.
@@ -22,3 +24,5 @@ private:
     int m_readEnd = -1;
     QSocketNotifier *m_notifier = nullptr;
 };
+
+} // namespace server

@@ -2,6 +2,8 @@
 
 #include <QCommandLineParser>
 
+namespace server {
+
 std::optional<ServerSettings> ServerSettings::fromArguments(const QStringList &arguments,
                                                              QString *error)
 {
@@ -134,3 +136,5 @@ std::optional<ServerSettings> ServerSettings::fromArguments(const QStringList &a
     }
     return settings;
 }
+
+} // namespace server

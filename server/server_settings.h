@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <optional>
 
+namespace server {
+
 // What the command line asks of the server.
 struct ServerSettings
 {
@@ -41,3 +43,5 @@ struct ServerSettings
     static std::optional<ServerSettings> fromArguments(const QStringList &arguments,
                                                        QString *error);
 };
+
+} // namespace server

@@ -1,6 +1,8 @@
 #include "server/materials/material_entry.h"
 
-#include "server/database.h"
+#include "server/storage/database.h"
+
+namespace server {
 
 std::optional<MaterialEntry> MaterialEntry::find(Database &database, const QString &materialId)
 {
@@ -17,3 +19,5 @@ std::optional<MaterialEntry> MaterialEntry::find(Database &database, const QStri
                          query.value(4).toBool(),   query.value(5).toString(),
                          query.value(6).toString()};
 }
+
+} // namespace server

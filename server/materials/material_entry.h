@@ -3,6 +3,8 @@
 #include <QString>
 #include <optional>
 
+namespace server {
+
 class Database;
 
 // One material as stored: its course, its lesson (none for a whole-course material) and
@@ -19,3 +21,5 @@ struct MaterialEntry
 
     static std::optional<MaterialEntry> find(Database &database, const QString &materialId);
 };
+
+} // namespace server

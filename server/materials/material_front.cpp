@@ -1,13 +1,15 @@
 #include "server/materials/material_front.h"
 
-#include "server/database.h"
+#include "server/storage/database.h"
 #include "server/materials/material_entry.h"
 #include "server/materials/material_handout.h"
 #include "server/media/media_link_signer.h"
-#include "server/request_log_line.h"
+#include "server/http/request_log_line.h"
 
 #include <QDateTime>
 #include <QHttpServer>
+
+namespace server {
 
 namespace {
 
@@ -80,3 +82,5 @@ void MaterialFront::addRoutes(QHttpServer &server)
                      logMaterialRequest(QString(), QString(), 403);
                  });
 }
+
+} // namespace server

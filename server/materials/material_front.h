@@ -1,8 +1,11 @@
 #pragma once
 
+class QHttpServer;
+
+namespace server {
+
 class Database;
 class MediaLinkSigner;
-class QHttpServer;
 
 // The material face of the server: GET /materials/<expiresAtSec>/<signature>/<materialId>/
 // <file> serves the material's handout behind a short-lived signed link, with its content
@@ -20,3 +23,5 @@ private:
     const MediaLinkSigner &m_signer;
     Database &m_database;
 };
+
+} // namespace server

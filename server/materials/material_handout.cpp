@@ -3,6 +3,8 @@
 #include "server/materials/material_entry.h"
 #include "server/materials/pdf_document.h"
 
+namespace server {
+
 namespace {
 
 bool isPdf(const MaterialEntry &material)
@@ -51,3 +53,5 @@ MaterialHandout MaterialHandout::of(const MaterialEntry &material)
             "attachment; filename=\"" + fileName.toLatin1() + "\"; filename*=UTF-8''"
                 + savedName.toUtf8().toPercentEncoding()};
 }
+
+} // namespace server

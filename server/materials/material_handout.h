@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+namespace server {
+
 struct MaterialEntry;
 
 // The file the server hands out for a material, made from its catalogue entry alone so
@@ -19,3 +21,5 @@ struct MaterialHandout
     static QString fileNameOf(const MaterialEntry &material);
     static MaterialHandout of(const MaterialEntry &material);
 };
+
+} // namespace server

@@ -2,6 +2,8 @@
 
 #include <QList>
 
+namespace server {
+
 namespace {
 
 // A PDF literal string of the ASCII printable characters, with its delimiters escaped.
@@ -68,3 +70,5 @@ QByteArray pdfDocument(const QString &title, const QStringList &lines)
         + " /Root 1 0 R /Info 6 0 R >>\nstartxref\n" + QByteArray::number(xrefOffset) + "\n%%EOF\n";
     return pdf;
 }
+
+} // namespace server

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+namespace server {
+
 namespace {
 
 // A run of decimal digits that fits in qint64; nullopt for anything else (signs, blanks).
@@ -56,3 +58,5 @@ ByteRange ByteRange::fromHeader(const QByteArray &header, qint64 fileSize)
         return {Kind::Unsatisfiable};
     return {Kind::Partial, *first, qMin(*last, fileSize - 1)};
 }
+
+} // namespace server

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+namespace server {
+
 // The part of a file that a request's Range header asks for. Only one range in bytes is
 // served; any other or malformed header is ignored (the whole file is sent), as HTTP allows.
 struct ByteRange
@@ -22,3 +24,5 @@ struct ByteRange
     // Reads "bytes=a-b", "bytes=a-" and "bytes=-n" against a file of fileSize bytes.
     static ByteRange fromHeader(const QByteArray &header, qint64 fileSize);
 };
+
+} // namespace server

@@ -1,5 +1,7 @@
 #include "server/media/media_faults.h"
 
+namespace server {
+
 std::optional<MediaFault> MediaFaults::faultFromText(const QString &text)
 {
     static const QHash<QString, MediaFault> faults = {
@@ -43,3 +45,5 @@ MediaFault MediaFaults::faultFor(const QString &lessonId, MediaFormat format) co
 {
     return m_faults.value(lessonId).value(format, MediaFault::None);
 }
+
+} // namespace server

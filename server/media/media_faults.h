@@ -6,6 +6,8 @@
 #include <QString>
 #include <optional>
 
+namespace server {
+
 // How a lesson's media misbehaves on purpose, so that tests meet every playback failure
 // for real: a 404 or 500 answer, a reply that sends its headers and then nothing
 // (stall), or garbled bytes (corrupt).
@@ -27,3 +29,5 @@ public:
 private:
     QHash<QString, QHash<MediaFormat, MediaFault>> m_faults;
 };
+
+} // namespace server

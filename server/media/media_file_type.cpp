@@ -1,5 +1,7 @@
 #include "server/media/media_file_type.h"
 
+namespace server {
+
 std::optional<MediaFileType> MediaFileType::of(const QString &fileName)
 {
     struct Entry
@@ -22,3 +24,5 @@ std::optional<MediaFileType> MediaFileType::of(const QString &fileName)
     }
     return std::nullopt;
 }
+
+} // namespace server

@@ -4,6 +4,8 @@
 #include <QString>
 #include <optional>
 
+namespace server {
+
 // The kinds of lesson media, as test faults address them.
 enum class MediaFormat { Mp4, Hls, Subtitle };
 
@@ -17,3 +19,5 @@ struct MediaFileType
     // nullopt for a name whose extension is not served.
     static std::optional<MediaFileType> of(const QString &fileName);
 };
+
+} // namespace server

@@ -5,13 +5,15 @@
 #include "server/media/media_file_type.h"
 #include "server/media/media_library.h"
 #include "server/media/media_link_signer.h"
-#include "server/request_log_line.h"
+#include "server/http/request_log_line.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHttpServer>
 #include <QTcpSocket>
+
+namespace server {
 
 namespace {
 
@@ -149,3 +151,5 @@ void MediaFront::stall(QHttpServerResponder &&responder)
         m_stalled.pop_front();
     }
 }
+
+} // namespace server

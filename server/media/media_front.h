@@ -4,12 +4,15 @@
 #include <QPointer>
 #include <deque>
 
-class MediaFaults;
-class MediaLibrary;
-class MediaLinkSigner;
 class QHttpServer;
 class QHttpServerRequest;
 class QTcpSocket;
+
+namespace server {
+
+class MediaFaults;
+class MediaLibrary;
+class MediaLinkSigner;
 
 // The media face of the server: GET /media/<expiresAtSec>/<signature>/<folder>/<file>
 // serves a lesson's media file behind a signed, expiring link, with single byte ranges
@@ -42,3 +45,5 @@ private:
     const MediaFaults &m_faults;
     std::deque<StalledReply> m_stalled;
 };
+
+} // namespace server

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+namespace server {
+
 namespace {
 
 // No separators, no "." or "..", no hidden files: a name can only mean one entry of one
@@ -32,3 +34,5 @@ std::optional<QString> MediaLibrary::filePath(const QString &folder, const QStri
         return std::nullopt;
     return canonical;
 }
+
+} // namespace server

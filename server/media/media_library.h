@@ -3,6 +3,8 @@
 #include <QString>
 #include <optional>
 
+namespace server {
+
 // The media folder on disk: one sub-folder per lesson, named by its lesson id, made by
 // scripts/make-media. Turns a requested folder and file name into a path that is certainly
 // inside the media folder.
@@ -20,3 +22,5 @@ public:
 private:
     QString m_canonicalRoot;
 };
+
+} // namespace server

@@ -5,6 +5,8 @@
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 
+namespace server {
+
 namespace {
 
 constexpr int secretWords = 32 / sizeof(quint32);
@@ -74,3 +76,5 @@ bool MediaLinkSigner::allows(const QString &folder, const QString &expiresAtText
         return false;
     return sameBytes(signature(m_secret, folder, expiresAtSec), signatureHex.toLatin1());
 }
+
+} // namespace server

@@ -6,6 +6,8 @@
 
 class Clock;
 
+namespace server {
+
 // Signs and checks links to served files. A link carries its expiry and signature in the
 // path, /<route>/<expiresAtSec>/<signature>/<folder>/<file> (route "media" for lesson
 // media, whose folders are lesson ids), and the signature is HMAC-SHA256 under the
@@ -49,3 +51,5 @@ private:
     const QString m_route;
     QUrl m_baseUrl;
 };
+
+} // namespace server

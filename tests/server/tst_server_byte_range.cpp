@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+using server::ByteRange;
+
 // Range headers against a file of 1000 bytes: what is served, and what is ignored.
 class TstServerByteRange : public QObject
 {

@@ -1,8 +1,12 @@
-#include "server/database.h"
-#include "server/schema_migrations.h"
+#include "server/storage/database.h"
+#include "server/storage/schema_migrations.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
+
+using server::Database;
+using server::DatabaseError;
+using server::schemaMigrations;
 
 // Schema migrations: applied once, in order, each one whole or not at all.
 class TstServerDatabase : public QObject

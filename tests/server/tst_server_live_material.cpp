@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using server::MediaLinkSigner;
+
 // Live streams and material handouts as the client meets them: authLivePlayback and
 // authMaterial over HTTPS, then the signed links they give, fetched, and refused when
 // forged, expired or pointing elsewhere. The live stream replays a demo lesson's HLS from

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using server::MediaLinkSigner;
+
 // Lesson media as the client meets it: authPlayback over HTTPS, then the signed links it
 // gives, fetched with and without ranges, refused when forged, expired or escaping the
 // media folder, and broken on purpose by the test switches. The demo lessons' short test

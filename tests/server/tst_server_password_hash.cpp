@@ -1,6 +1,8 @@
-#include "server/password_hash.h"
+#include "server/accounts/password_hash.h"
 
 #include <QtTest>
+
+using server::PasswordHash;
 
 // Stored passwords: salted, slow, and matched only by the exact password.
 class TstServerPasswordHash : public QObject

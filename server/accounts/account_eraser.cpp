@@ -1,0 +1,37 @@
+#include "server/accounts/account_eraser.h"
+
+#include "server/storage/database.h"
+
+namespace server {
+
+void AccountEraser::erase(qint64 accountId, qint64 nowMs)
+{
+    m_database.inTransaction([this, accountId, nowMs] {
+        // Before the account's phone is replaced below.
+        m_database.run(QStringLiteral("UPDATE security_events SET phone = NULL WHERE phone ="
+                                      " (SELECT phone FROM accounts WHERE id = ?)"),
+                       {accountId});
+        const QStringList personalRows = {
+            QStringLiteral("DELETE FROM sessions WHERE account_ref = ?"),
+            QStringLiteral("DELETE FROM account_devices WHERE account_ref = ?"),
+            QStringLiteral("DELETE FROM lesson_progress WHERE account_ref = ?"),
+            QStringLiteral("DELETE FROM progress_events WHERE account_ref = ?"),
+            QStringLiteral("DELETE FROM play_sessions WHERE account_ref = ?"),
+        };
+        for (const QString &statement : personalRows)
+            m_database.run(statement, {accountId});
+        // The placeholder keeps the phone column unique and is no phone anyone signs in
+        // with; even then the empty hash would match no password.
+        m_database.run(
+            QStringLiteral("UPDATE accounts SET phone = 'deleted:' || id, name = '',"
+                           " real_name = '', display_name = '', disabled = 1,"
+                           " password_hash = X'', password_salt = X'',"
+                           " primary_direction = 'undecided', direction_name = '',"
+                           " focus_directions = '', direction_selected_at_ms = 0,"
+                           " class_ref = NULL, class_learning_pending = 0, deleted_at_ms = ?"
+                           " WHERE id = ?"),
+            {nowMs, accountId});
+    });
+}
+
+} // namespace server

@@ -1,8 +1,0 @@
-#pragma once
-
-class ActionRouter;
-struct SessionPolicy;
-
-// listMyCourses and listClassLearningStats for the signed-in account. The account comes
-// from the session, never from the request's phone field.
-void addCatalogueActions(ActionRouter &router, const SessionPolicy &policy);

@@ -1,6 +1,0 @@
-#pragma once
-
-class ActionRouter;
-
-// getAppConfig: the published app configuration (maintenance switch, versions, links).
-void addConfigActions(ActionRouter &router);

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/json.h"
+
+namespace server {
+
+class Database;
+struct AccountRow;
+
+// What an account may study, in the keys the client reads: the courses it holds a current
+// entitlement for (chapters, published lessons with the account's progress, materials,
+// service groups) and the live sessions of those courses.
+class CourseCatalogue
+{
+public:
+    CourseCatalogue(Database &database, qint64 nowMs) : m_database(database), m_nowMs(nowMs) {}
+
+    Json coursesFor(const AccountRow &account);
+    Json liveSessionsFor(const AccountRow &account);
+
+    // Every course's materials in course order, each material once.
+    static Json materialsOf(const Json &courses);
+    // Every course's service groups in course order.
+    static Json serviceGroupsOf(const Json &courses);
+
+private:
+    void addLessons(Json &course, qint64 courseRef, qint64 accountId);
+    Json courseMaterials(qint64 courseRef, const QString &courseId);
+    Json courseServiceGroups(qint64 courseRef);
+
+    Database &m_database;
+    const qint64 m_nowMs;
+};
+
+} // namespace server

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/json.h"
+#include "server/routing/session_check.h"
+
+#include <QHash>
+#include <functional>
+
+namespace server {
+
+class Database;
+struct SessionPolicy;
+
+// What a handler gets: the whole envelope, the database, the account that its session rule
+// found (null under SessionRule::None, and under Optional without a live session) and the
+// time the request is judged at.
+struct ActionRequest
+{
+    const Json &envelope;
+    Database &database;
+    const AccountRow *account;
+    qint64 nowMs;
+};
+
+// An answer object and the HTTP status it travels with.
+struct ActionReply
+{
+    ActionReply() = default;
+    ActionReply(Json answer, int httpStatus = 200) // NOLINT: every answer object is a reply
+        : answer(std::move(answer)), httpStatus(httpStatus)
+    {
+    }
+
+    Json answer;
+    int httpStatus = 200;
+};
+
+// Dispatches a request envelope to the handler registered for its `action`, after the
+// session rule that the action declared. Each domain registers its handlers from its own
+// folder; the router knows none of them.
+class ActionRouter
+{
+public:
+    using Handler = std::function<ActionReply(const ActionRequest &request)>;
+
+    ActionRouter(Database &database, const SessionPolicy &policy);
+
+    void add(const QString &action, SessionRule rule, Handler handler);
+
+    // A missing or unknown action gives UNKNOWN_ACTION; a refused session the rule's
+    // refusal; a handler that throws gives INTERNAL_ERROR with HTTP 500, so one faulty
+    // request never takes the server down.
+    ActionReply dispatch(const Json &envelope) const;
+
+private:
+    struct Entry
+    {
+        SessionRule rule;
+        Handler handler;
+    };
+
+    Database &m_database;
+    const SessionPolicy &m_policy;
+    QHash<QString, Entry> m_entries;
+};
+
+} // namespace server

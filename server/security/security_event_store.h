@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+namespace server {
+
+class Database;
+
+// One risk a client reported.
+struct SecurityEvent
+{
+    QString phone; // empty: unknown
+    QString type;  // as the client sent it
+    QString deviceId;
+    QString platform;
+    qint64 receivedAtMs = 0;
+};
+
+// The security event reports (table security_events).
+class SecurityEventStore
+{
+public:
+    explicit SecurityEventStore(Database &database) : m_database(database) {}
+
+    void add(const SecurityEvent &event);
+
+private:
+    Database &m_database;
+};
+
+} // namespace server

@@ -1,0 +1,200 @@
+#include "server/storage/schema_migrations.h"
+
+namespace server {
+
+QList<Database::Migration> schemaMigrations()
+{
+    return {
+        // 1: app configuration and security event reports.
+        {
+            QStringLiteral("CREATE TABLE app_config ("
+                           " key TEXT PRIMARY KEY,"
+                           " value TEXT NOT NULL)"),
+            QStringLiteral("INSERT INTO app_config (key, value) VALUES"
+                           " ('minVersion', '1.0.0'), ('latestVersion', '1.1.15')"),
+            QStringLiteral("CREATE TABLE security_events ("
+                           " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                           " phone TEXT,"
+                           " type TEXT NOT NULL,"
+                           " device_id TEXT,"
+                           " platform TEXT,"
+                           " received_at_ms INTEGER NOT NULL)"),
+        },
+        // 2: accounts and their devices and sessions, the catalogue (courses, chapters,
+        // lessons, materials, service groups, live sessions), entitlements, lesson progress
+        // and the watermark policy.
+        {
+            QStringLiteral("CREATE TABLE courses ("
+                           " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                           " course_id TEXT NOT NULL UNIQUE,"
+                           " product_id TEXT NOT NULL DEFAULT '',"
+                           " title TEXT NOT NULL,"
+                           " subject TEXT NOT NULL DEFAULT '',"
+                           " teacher TEXT NOT NULL DEFAULT '',"
+                           " school_id TEXT NOT NULL DEFAULT '',"
+                           " school_name TEXT NOT NULL DEFAULT '',"
+                           " target_school_id TEXT NOT NULL DEFAULT '',"
+                           " target_school_name TEXT NOT NULL DEFAULT '',"
+                           " major_id TEXT NOT NULL DEFAULT '',"
+                           " major_name TEXT NOT NULL DEFAULT '',"
+                           " direction_id TEXT NOT NULL DEFAULT '',"
+                           " direction_name TEXT NOT NULL DEFAULT '',"
+                           " cohort TEXT NOT NULL DEFAULT '',"
+                           " service_items TEXT NOT NULL DEFAULT '',"
+                           " sort_order INTEGER NOT NULL DEFAULT 0)"),
+            QStringLiteral("CREATE TABLE classes ("
+                           " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                           " class_id TEXT NOT NULL UNIQUE,"
+                           " name TEXT NOT NULL,"
+                           " course_ref INTEGER NOT NULL REFERENCES courses(id))"),
+            QStringLiteral("CREATE TABLE accounts ("
+                           " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                           " phone TEXT NOT NULL UNIQUE,"
+                           " name TEXT NOT NULL DEFAULT '',"
+                           " real_name TEXT NOT NULL DEFAULT '',"
+                           " display_name TEXT NOT NULL DEFAULT '',"
+                           " role TEXT NOT NULL DEFAULT 'student',"
+                           " disabled INTEGER NOT NULL DEFAULT 0,"
+                           " password_hash BLOB NOT NULL,"
+                           " password_salt BLOB NOT NULL,"
+                           " password_iterations INTEGER NOT NULL,"
+                           " primary_direction TEXT NOT NULL DEFAULT 'undecided',"
+                           " direction_name TEXT NOT NULL DEFAULT '',"
+                           " focus_directions TEXT NOT NULL DEFAULT '',"
+                           " direction_selected_at_ms INTEGER NOT NULL DEFAULT 0,"
+                           " class_ref INTEGER REFERENCES classes(id),"
+                           " class_learning_pending INTEGER NOT NULL DEFAULT 0)"),
+            QStringLiteral("CREATE TABLE account_devices ("
+                           " account_ref INTEGER PRIMARY KEY REFERENCES accounts(id),"
+                           " device_id TEXT NOT NULL,"
+                           " device_name TEXT NOT NULL DEFAULT '',"
+                           " platform TEXT NOT NULL DEFAULT '',"
+                           " bound_at_ms INTEGER NOT NULL)"),
+            QStringLiteral("CREATE TABLE sessions ("
+                           " token_hash TEXT PRIMARY KEY,"
+                           " account_ref INTEGER NOT NULL REFERENCES accounts(id),"
+                           " device_id TEXT NOT NULL,"
+                           " created_at_ms INTEGER NOT NULL,"
+                           " expires_at_ms INTEGER NOT NULL,"
+                           " revoked_at_ms INTEGER)"),
+            QStringLiteral("CREATE TABLE chapters ("
+                           " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                           " chapter_id TEXT NOT NULL UNIQUE,"
+                           " course_ref INTEGER NOT NULL REFERENCES courses(id),"
+                           " title TEXT NOT NULL,"
+                           " sort_order INTEGER NOT NULL DEFAULT 0)"),
+            QStringLiteral("CREATE TABLE lessons ("
+                           " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                           " lesson_id TEXT NOT NULL UNIQUE,"
+                           " chapter_ref INTEGER NOT NULL REFERENCES chapters(id),"
+                           " title TEXT NOT NULL,"
+                           " duration_ms INTEGER NOT NULL,"
+                           " published INTEGER NOT NULL DEFAULT 1,"
+                           " sort_order INTEGER NOT NULL DEFAULT 0,"
+                           " file_id TEXT NOT NULL DEFAULT '',"
+                           " cover_url TEXT NOT NULL DEFAULT '',"
+                           " subtitle_url TEXT NOT NULL DEFAULT '')"),
+            QStringLiteral("CREATE TABLE entitlements ("
+                           " account_ref INTEGER NOT NULL REFERENCES accounts(id),"
+                           " course_ref INTEGER NOT NULL REFERENCES courses(id),"
+                           " student_course_name TEXT NOT NULL DEFAULT '',"
+                           " valid_from_ms INTEGER NOT NULL DEFAULT 0,"
+                           " valid_until_ms INTEGER NOT NULL DEFAULT 0," // 0: no end
+                           " PRIMARY KEY (account_ref, course_ref))"),
+            QStringLiteral("CREATE TABLE lesson_progress ("
+                           " account_ref INTEGER NOT NULL REFERENCES accounts(id),"
+                           " lesson_ref INTEGER NOT NULL REFERENCES lessons(id),"
+                           " position_ms INTEGER NOT NULL DEFAULT 0,"
+                           " duration_ms INTEGER NOT NULL DEFAULT 0,"
+                           " watched_ms INTEGER NOT NULL DEFAULT 0,"
+                           " completed INTEGER NOT NULL DEFAULT 0,"
+                           " updated_at_ms INTEGER NOT NULL,"
+                           " PRIMARY KEY (account_ref, lesson_ref))"),
+            QStringLiteral("CREATE TABLE materials ("
+                           " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                           " material_id TEXT NOT NULL UNIQUE,"
+                           " course_ref INTEGER NOT NULL REFERENCES courses(id),"
+                           " lesson_ref INTEGER REFERENCES lessons(id),"
+                           " title TEXT NOT NULL,"
+                           " kind TEXT NOT NULL DEFAULT 'file',"
+                           " file_url TEXT NOT NULL DEFAULT '',"
+                           " sort_order INTEGER NOT NULL DEFAULT 0)"),
+            QStringLiteral("CREATE TABLE service_groups ("
+                           " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                           " group_id TEXT NOT NULL UNIQUE,"
+                           " course_ref INTEGER NOT NULL REFERENCES courses(id),"
+                           " school_name TEXT NOT NULL DEFAULT '',"
+                           " major_name TEXT NOT NULL DEFAULT '',"
+                           " direction_name TEXT NOT NULL DEFAULT '',"
+                           " owner_name TEXT NOT NULL DEFAULT '',"
+                           " qq_group TEXT NOT NULL DEFAULT '')"),
+            QStringLiteral("CREATE TABLE live_sessions ("
+                           " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                           " live_id TEXT NOT NULL UNIQUE,"
+                           " course_ref INTEGER NOT NULL REFERENCES courses(id),"
+                           " class_ref INTEGER REFERENCES classes(id),"
+                           " title TEXT NOT NULL,"
+                           " subtitle TEXT NOT NULL DEFAULT '',"
+                           " teacher TEXT NOT NULL DEFAULT '',"
+                           " starts_at_ms INTEGER NOT NULL,"
+                           " status TEXT NOT NULL DEFAULT 'planning',"
+                           " online INTEGER NOT NULL DEFAULT 0,"
+                           " reserved INTEGER NOT NULL DEFAULT 0,"
+                           " handout_count INTEGER NOT NULL DEFAULT 0,"
+                           " stream_name TEXT NOT NULL DEFAULT '',"
+                           " record_enabled INTEGER NOT NULL DEFAULT 1)"),
+            // One row: the policy every player draws.
+            QStringLiteral("CREATE TABLE watermark_policy ("
+                           " id INTEGER PRIMARY KEY CHECK (id = 1),"
+                           " policy_id TEXT NOT NULL,"
+                           " enabled INTEGER NOT NULL,"
+                           " show_badge INTEGER NOT NULL,"
+                           " show_phone INTEGER NOT NULL,"
+                           " show_device INTEGER NOT NULL,"
+                           " show_time INTEGER NOT NULL,"
+                           " opacity REAL NOT NULL,"
+                           " color TEXT NOT NULL,"
+                           " density TEXT NOT NULL)"),
+            QStringLiteral("INSERT INTO watermark_policy VALUES"
+                           " (1, 'WM-CLOUD-01', 1, 1, 1, 1, 1, 0.12, '#6F6F6F', 'light')"),
+        },
+        // 3: how each lesson plays (MP4 with an HLS backup, HLS only, encrypted only, or
+        // nothing published yet; a client version it needs; its subtitle file) and every
+        // play that authPlayback authorised.
+        {
+            QStringLiteral("ALTER TABLE lessons ADD COLUMN playback_mode TEXT NOT NULL"
+                           " DEFAULT 'mp4_hls' CHECK (playback_mode IN"
+                           " ('mp4_hls', 'hls', 'drm', 'none'))"),
+            QStringLiteral("ALTER TABLE lessons ADD COLUMN min_app_version TEXT NOT NULL"
+                           " DEFAULT ''"),
+            QStringLiteral("ALTER TABLE lessons ADD COLUMN subtitle_file TEXT NOT NULL DEFAULT ''"),
+            QStringLiteral("CREATE TABLE play_sessions ("
+                           " play_session_id TEXT PRIMARY KEY,"
+                           " account_ref INTEGER NOT NULL REFERENCES accounts(id),"
+                           " lesson_ref INTEGER NOT NULL REFERENCES lessons(id),"
+                           " issued_at_ms INTEGER NOT NULL)"),
+        },
+        // 4: every progress report recordPlaybackProgressV2 counted, by the client's event
+        // id per account, with the answer it got, so that a report sent again is answered
+        // the same and never counted twice.
+        {
+            QStringLiteral("CREATE TABLE progress_events ("
+                           " account_ref INTEGER NOT NULL REFERENCES accounts(id),"
+                           " event_id TEXT NOT NULL,"
+                           " lesson_ref INTEGER NOT NULL REFERENCES lessons(id),"
+                           " answer TEXT NOT NULL,"
+                           " received_at_ms INTEGER NOT NULL,"
+                           " PRIMARY KEY (account_ref, event_id))"),
+        },
+        // 5: the media folder a live session streams from (empty: no stream configured),
+        // and when an account was deleted by its owner (its row stays, stripped of
+        // everything personal, for the entitlement history that refers to it).
+        {
+            QStringLiteral("ALTER TABLE live_sessions ADD COLUMN media_folder TEXT NOT NULL"
+                           " DEFAULT ''"),
+            QStringLiteral("ALTER TABLE accounts ADD COLUMN deleted_at_ms INTEGER"),
+        },
+    };
+}
+
+} // namespace server
