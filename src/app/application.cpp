@@ -33,7 +33,7 @@ Application::Application(QObject *parent)
     : QObject(parent),
       m_device(&m_host),
       m_backend(transportFromBuild()),
-      m_guard(m_backend, m_account),
+      m_guard(m_backend, m_account, Clock::system()),
       m_configGate(m_backend, m_device, m_clipboard, m_messages,
                    QString::fromUtf8(BuildSettings::siteFilingNumber)),
       m_catalogue(m_backend, m_messages),

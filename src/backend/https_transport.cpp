@@ -263,6 +263,8 @@ public:
     explicit SocketProgress(QSslSocket &socket)
     {
         m_timer.setSingleShot(true);
+        // A coarse timer may fire up to 5 % early; a step gets at least its whole limit.
+        m_timer.setTimerType(Qt::PreciseTimer);
         const auto wake = [this] { wakeUp(); };
         QObject::connect(&socket, &QSslSocket::encrypted, &m_timer, wake);
         QObject::connect(&socket, &QSslSocket::encryptedBytesWritten, &m_timer, wake);

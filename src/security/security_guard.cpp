@@ -2,8 +2,9 @@
 
 #include "backend/account_summary.h"
 #include "backend/backend_client.h"
+#include "core/clock.h"
 
-#include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QVariantMap>
 
 namespace {
@@ -35,13 +36,11 @@ QString noticeFor(const QString &key)
 
 } // namespace
 
-SecurityGuard::SecurityGuard(BackendClient &backend, const AccountSummary &account,
+SecurityGuard::SecurityGuard(BackendClient &backend, const AccountSummary &account, Clock &clock,
                              std::chrono::milliseconds noticeTime, QObject *parent)
-    : QObject(parent), m_backend(backend), m_account(account)
+    : QObject(parent), m_backend(backend), m_account(account), m_clock(clock),
+      m_noticeTime(noticeTime)
 {
-    m_noticeTimer.setSingleShot(true);
-    m_noticeTimer.setInterval(noticeTime);
-    connect(&m_noticeTimer, &QTimer::timeout, this, [this] { setNotice({}); });
 }
 
 int SecurityGuard::addRiskListener(RiskListener listener)
@@ -120,7 +119,16 @@ void SecurityGuard::raiseRisk()
 void SecurityGuard::showNotice(const QString &text)
 {
     setNotice(text);
-    m_noticeTimer.start(); // restarting cancels the previous clearing
+    QCoro::connect(clearNoticeLater(++m_noticeNumber), this, [] {});
+}
+
+QCoro::Task<> SecurityGuard::clearNoticeLater(int noticeNumber)
+{
+    QPointer<SecurityGuard> self(this);
+    co_await m_clock.sleep(m_noticeTime);
+    // A newer notice restarted the time and clears itself.
+    if (self && noticeNumber == m_noticeNumber)
+        setNotice({});
 }
 
 void SecurityGuard::setNotice(const QString &text)

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QObject>
-#include <QTimer>
 #include <QVariant>
 #include <chrono>
 #include <functional>
@@ -9,6 +9,7 @@
 
 class AccountSummary;
 class BackendClient;
+class Clock;
 
 // Reacts to the native side's risk notifications: reports each one to the backend, shows
 // a short notice, and covers the window while a screen recording runs.
@@ -21,7 +22,8 @@ class SecurityGuard : public QObject
 public:
     using RiskListener = std::function<void()>;
 
-    SecurityGuard(BackendClient &backend, const AccountSummary &account,
+    // The notice is cleared `noticeTime` after the last risk, as `clock` counts time.
+    SecurityGuard(BackendClient &backend, const AccountSummary &account, Clock &clock,
                   std::chrono::milliseconds noticeTime = std::chrono::seconds(3),
                   QObject *parent = nullptr);
 
@@ -45,6 +47,7 @@ private:
     void report(const QString &rawType);
     void raiseRisk();
     void showNotice(const QString &text);
+    QCoro::Task<> clearNoticeLater(int noticeNumber);
     void setNotice(const QString &text);
 
     BackendClient &m_backend;
@@ -52,7 +55,9 @@ private:
     bool m_riskActive = false;
     QString m_riskSource;
     QString m_notice;
-    QTimer m_noticeTimer;
+    Clock &m_clock;
+    const std::chrono::milliseconds m_noticeTime;
+    int m_noticeNumber = 0; // of the notice shown last; an older clearing leaves it alone
     std::map<int, RiskListener> m_listeners;
     int m_nextListenerHandle = 1;
 };

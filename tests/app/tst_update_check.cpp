@@ -106,8 +106,9 @@ private slots:
         auto *check = new UpdateCheck(f.backend.client, f.device, f.clipboard, f.messages, f.dialogs);
         check->start();
         delete check;
-        QTest::qWait(20);
+        QTRY_COMPARE(f.backend.transport->answerCount("getAppConfig"), 1);
         QVERIFY(!f.dialogs.isOpen());
+        QCOMPARE(f.messages.text(), QString("正在检查版本更新..."));
     }
 };
 

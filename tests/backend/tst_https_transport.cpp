@@ -245,39 +245,62 @@ void HttpsTransportTest::answers()
     QCOMPARE(dumpJson(exchange()), dumpJson(json(expected)));
 }
 
+// Each step has its own limit, all three different, so that a step timed with another
+// step's limit (or a timer not restarted when its step begins) ends at the wrong moment.
+constexpr milliseconds connectLimit = 250ms;
+constexpr milliseconds headersLimit = 650ms;
+constexpr milliseconds bodyLimit = 1050ms;
+// What a loaded machine may add to a limit; below the gaps between the three limits.
+constexpr milliseconds limitSlack = 300ms;
+
 void HttpsTransportTest::stepLimits_data()
 {
     QTest::addColumn<Script>("script");
     QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<qint64>("endsAfterMs"); // when the stalled step's own limit runs out
 
     const QByteArray timeout =
         R"({"success":false,"code":"NETWORK_TIMEOUT","msg":"连接超时，请检查网络后重试","retryable":true})";
-    QTest::newRow("peer never starts TLS") << peer(Peer::PlainTcp) << timeout;
-    QTest::newRow("handshake too slow") << slowHandshake(5000) << timeout;
-    QTest::newRow("no headers") << answering({}, false) << timeout;
+    const qint64 connect = connectLimit.count();
+    const qint64 headers = headersLimit.count();
+    const qint64 body = bodyLimit.count();
+    QTest::newRow("peer never starts TLS") << peer(Peer::PlainTcp) << timeout << connect;
+    QTest::newRow("handshake too slow") << slowHandshake(5000) << timeout << connect;
+    QTest::newRow("no headers") << answering({}, false) << timeout << headers;
     QTest::newRow("body stalls") << answering({{0, truncated(200)}}, false)
-                                 << timeout;
+                                 << timeout << body;
+    // Headers late in their step: the body still gets its whole limit from then on.
+    QTest::newRow("late headers, body stalls")
+        << answering({{500, truncated(200)}}, false) << timeout << 500 + body;
     QTest::newRow("error status whose body stalls")
-        << answering({{0, truncated(401)}}, false) << unauthorized;
+        << answering({{0, truncated(401)}}, false) << unauthorized << body;
     QTest::newRow("error status whose body comes too late")
         << answering({{0, ScriptedTlsServer::responseHead(503, 15)}, {5000, R"({"code":"LATE"})"}}, true)
-        << serviceUnavailable503;
+        << serviceUnavailable503 << body;
 }
 
 void HttpsTransportTest::stepLimits()
 {
     QFETCH(Script, script);
     QFETCH(QByteArray, expected);
+    QFETCH(qint64, endsAfterMs);
+    HttpsTransport transport({m_server->endpoint(), TestPki::caFile(), connectLimit, headersLimit, bodyLimit});
+    const Json ping = json(R"({"action":"ping","sessionToken":""})");
+    // The transport reads the system's CA store on its first exchange, which on a loaded
+    // machine takes a good part of a limit: the timed exchange is the second one.
+    m_server->addAnswer(status(200, R"({"success":true})"));
+    QCOMPARE(dumpJson(awaitTask(transport.exchange(ping))), QByteArray(R"({"success":true})"));
     m_server->addScript(script);
-    const milliseconds limit = 300ms;
     QElapsedTimer elapsed;
     elapsed.start();
 
-    const Json result = exchange(limit);
+    const Json result = awaitTask(transport.exchange(ping));
 
     QCOMPARE(dumpJson(result), dumpJson(json(expected)));
-    QVERIFY2(elapsed.elapsed() >= limit.count() - 20, qPrintable(QString::number(elapsed.elapsed())));
-    QCOMPARE(m_server->connectionCount(), 1);
+    const qint64 took = elapsed.elapsed();
+    QVERIFY2(took >= endsAfterMs && took < endsAfterMs + limitSlack.count(),
+             qPrintable(QStringLiteral("ended after %1 ms, expected %2 ms").arg(took).arg(endsAfterMs)));
+    QCOMPARE(m_server->connectionCount(), 2); // the first exchange and one for the timed one
 }
 
 // Each step has its own limit: a peer that is slow at every step but within each limit

@@ -321,9 +321,10 @@ void CatalogueStoreTest::bootstrapDropsRefreshUnderWay()
     QCOMPARE(m_store->materials().at(0).materialId, "M1");
 
     // Overtaken refreshes report nothing to the student.
-    QCoro::connect(m_store->refreshCoursesAndReport(), m_store.get(), [] {});
+    bool reported = false;
+    QCoro::connect(m_store->refreshCoursesAndReport(), m_store.get(), [&reported] { reported = true; });
     m_store->applyCatalogue(bootstrap());
-    QTest::qWait(30);
+    QTRY_VERIFY(reported);
     QVERIFY(shownMessages().isEmpty());
 }
 
@@ -342,9 +343,10 @@ void CatalogueStoreTest::sessionChangeDropsAnswer()
     m_backend->transport->setBeforeAnswer([this](const Json &) {
         m_backend->client.setSessionToken(QStringLiteral("token-2"));
     });
-    QCoro::connect(m_store->refreshCoursesAndReport(), m_store.get(), [] {});
-    QTRY_COMPARE(m_backend->transport->sendCount("listMyCourses"), 2);
-    QTest::qWait(10);
+    bool reported = false;
+    QCoro::connect(m_store->refreshCoursesAndReport(), m_store.get(), [&reported] { reported = true; });
+    QTRY_VERIFY(reported);
+    QCOMPARE(m_backend->transport->answerCount("listMyCourses"), 2);
     QCOMPARE(idsOf(m_store->courses()), (QStringList{"C1", "C0"}));
     QVERIFY(shownMessages().isEmpty());
 }

@@ -229,8 +229,8 @@ private slots:
         });
 
         holder.applyBootstrap(Json{{"className", "原班级"}, {"myRank", 1}}, true);
-        QTRY_COMPARE(backend.transport->sendCount("listClassLearningStats"), 1);
-        QTest::qWait(30);
+        QTRY_COMPARE(backend.transport->answerCount("listClassLearningStats"), 1);
+        QCOMPARE(backend.transport->sendCount("listClassLearningStats"), 1);
         QCOMPARE(holder.value().className(), situation == "bootstrap" ? QString("新班级") : QString("原班级"));
         QVERIFY(holder.value().myRank() != 7);
     }

@@ -199,6 +199,10 @@ private slots:
         // Mid grey #BCBCBC has luminance ≈ 0.50; #BBBBBB just below.
         QTest::newRow("luminance 0.5 boundary above") << 1 << 0.5 << 0xBCBCBCu << 8 << 2 << "#80BCBCBC" << "#24000000";
         QTest::newRow("luminance just below") << 1 << 0.5 << 0xBBBBBBu << 8 << 2 << "#80BBBBBB" << "#24FFFFFF";
+        // Opacities no parsed policy holds, drawn at the lowest opacity 0.01 all the same.
+        QTest::newRow("opacity zero") << 1 << 0.0 << 0x6F6F6Fu << 8 << 2 << "#036F6F6F" << "#01FFFFFF";
+        QTest::newRow("opacity negative") << 1 << -1.0 << 0x6F6F6Fu << 8 << 2 << "#036F6F6F" << "#01FFFFFF";
+        QTest::newRow("opacity NaN") << 1 << qQNaN() << 0x6F6F6Fu << 8 << 2 << "#036F6F6F" << "#01FFFFFF";
     }
 
     void drawingValues()

@@ -2,6 +2,7 @@
 #include "backend/account_summary.h"
 #include "backend/backend_client.h"
 #include "backend/https_transport.h"
+#include "core/clock.h"
 #include "core/message_bar.h"
 #include "host/device_channel.h"
 #include "security/security_guard.h"
@@ -97,7 +98,7 @@ private slots:
         backend->setAccountPhone("13800001234");
         AccountSummary account;
         account.publish({"王同学", "13800001234", "138****1234", "DV0011223344556677"});
-        SecurityGuard guard(*backend, account);
+        SecurityGuard guard(*backend, account, Clock::system());
 
         guard.handleNativeCall("onSecurityRisk", QVariantMap{{"type", "Screen_Record "}});
         QVERIFY(guard.riskActive());

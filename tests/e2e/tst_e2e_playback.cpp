@@ -113,6 +113,28 @@ struct Client
     std::unique_ptr<PlayerEngineController> controller;
 };
 
+// The progress the server keeps for a lesson, as listMyCourses gives it; null when none.
+Json lessonProgress(BackendClient &backend, const char *courseId, const char *lessonId)
+{
+    const Json answer = QCoro::waitFor(backend.call(QStringLiteral("listMyCourses")));
+    for (const Json &course : answer.value("courses", Json::array())) {
+        if (course.value("id", "") != courseId)
+            continue;
+        for (const Json &lesson : course.value("lessons", Json::array())) {
+            if (lesson.value("id", "") == lessonId)
+                return lesson.value("progress", Json());
+        }
+    }
+    return Json();
+}
+
+// The account's watched time in its class's course, as the class ranking counts it.
+qint64 classWatchMs(BackendClient &backend)
+{
+    const Json answer = QCoro::waitFor(backend.call(QStringLiteral("listClassLearningStats")));
+    return answer.value("classLearning", Json::object()).value("myWatchMs", qint64(-1));
+}
+
 QStringList serverArguments()
 {
     return {QStringLiteral("--seed-demo"), QStringLiteral("--enable-test-actions"),
@@ -132,7 +154,7 @@ private slots:
     void mp4PlaysWithSubtitlesAndSeeks();
     void hlsOnlyLessonPlays();
     void failingMp4SwitchesToTheHlsBackup();
-    void ratesPlayOrFallBack();
+    void ratesPlayOnTheRealEngine();
     void queuedProgressReachesTheServerOnceItIsBack();
 
 private:
@@ -196,7 +218,8 @@ void TstE2ePlayback::failingMp4SwitchesToTheHlsBackup()
     QCOMPARE(controller.sourceStatusLabel(), QStringLiteral("安全备源"));
 }
 
-void TstE2ePlayback::ratesPlayOrFallBack()
+// The refusal of a rate is covered with the scripted engine; mpv plays every offered rate.
+void TstE2ePlayback::ratesPlayOnTheRealEngine()
 {
     Client client(m_server);
     QVERIFY(client.signIn());
@@ -205,12 +228,11 @@ void TstE2ePlayback::ratesPlayOrFallBack()
     for (double rate : {0.5, 0.75, 1.25, 2.0, 3.0}) {
         client.messages.clear();
         controller.chooseRate(rate);
-        // Either the engine plays at the rate, or it refused it and the student is told.
-        QVERIFY2(QTest::qWaitFor([&] {
-                     return qAbs(controller.engine()->playbackSpeed() - rate) < 0.01
-                         || client.messages.text() == PlayerEngineController::rateRefusedText;
-                 }, 3000),
-                 qPrintable(QString::number(rate)));
+        QVERIFY2(QTest::qWaitFor([&] { return qAbs(controller.engine()->playbackSpeed() - rate) < 0.001; }, 3000),
+                 qPrintable(QStringLiteral("asked for %1, the engine plays at %2")
+                                .arg(rate)
+                                .arg(controller.engine()->playbackSpeed())));
+        QVERIFY(client.messages.text() != PlayerEngineController::rateRefusedText);
     }
 }
 
@@ -226,6 +248,11 @@ void TstE2ePlayback::queuedProgressReachesTheServerOnceItIsBack()
         playSessions.append(authorised.value("playSessionId", ""));
         QVERIFY(!playSessions.last().empty());
     }
+    const Json progressBefore = lessonProgress(client.backend, "C27-COMM", "C27-COMM-L09");
+    const qint64 lessonWatchBefore =
+        progressBefore.is_object() ? progressBefore.value("totalWatchMs", qint64(0)) : 0;
+    const qint64 classWatchBefore = classWatchMs(client.backend);
+    QVERIFY(classWatchBefore >= 0);
 
     m_server.stop();
     ProgressQueue &queue = client.queues.queueFor(phone);
@@ -258,10 +285,11 @@ void TstE2ePlayback::queuedProgressReachesTheServerOnceItIsBack()
     QCOMPARE(parseJson(file.readAll())->size(), 0u);
 
     // The server keeps the newest position and counts the watched time once.
-    const Json courses = QCoro::waitFor(client.backend.call(QStringLiteral("listMyCourses")));
-    const QByteArray text = dumpJson(courses);
-    QVERIFY2(text.contains("C27-COMM-L09"), text.left(400).constData());
-    QVERIFY(text.contains("90000"));
+    const Json progress = lessonProgress(client.backend, "C27-COMM", "C27-COMM-L09");
+    QVERIFY2(progress.is_object(), progress.dump().c_str());
+    QCOMPARE(progress.value("positionMs", qint64(-1)), qint64(90000));
+    QCOMPARE(progress.value("totalWatchMs", qint64(-1)), lessonWatchBefore + 3 * 15000);
+    QCOMPARE(classWatchMs(client.backend), classWatchBefore + 3 * 15000);
 }
 
 QTEST_MAIN(TstE2ePlayback)

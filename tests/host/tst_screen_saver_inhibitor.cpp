@@ -54,8 +54,8 @@ private:
 void ScreenSaverInhibitorTest::initTestCase()
 {
     const QString daemon = QStandardPaths::findExecutable("dbus-daemon");
-    if (daemon.isEmpty())
-        QSKIP("dbus-daemon is not installed");
+    // Set-up installs it: a missing daemon is a broken machine, not a reason to pass.
+    QVERIFY2(!daemon.isEmpty(), "dbus-daemon is not installed (scripts/setup installs it)");
     m_busDaemon.start(daemon, {"--session", "--nofork", "--print-address=1"});
     QVERIFY(m_busDaemon.waitForStarted());
     QTRY_VERIFY(m_busDaemon.canReadLine());

@@ -155,6 +155,13 @@ private slots:
         QCOMPARE(records[1]["occurredAtMs"], t + 5000);
         QCOMPARE(records[1]["watchDeltaMs"], 3500);
         QCOMPARE(records[1]["eventId"], first["eventId"]);
+
+        f.submit(report("L1", "s1", 500, t + 5000, false, 400)); // as old as the stored one
+        records = f.records();
+        QCOMPARE(records[1]["positionMs"], 400); // a tie goes to the later report
+        QCOMPARE(records[1]["occurredAtMs"], t + 5000);
+        QCOMPARE(records[1]["watchDeltaMs"], 4000);
+        QCOMPARE(records[1]["eventId"], first["eventId"]);
     }
 
     void missingOccurredAtIsTheQueueTime()

@@ -1,6 +1,7 @@
 #include "backend/account_summary.h"
 #include "security/security_guard.h"
 #include "support/fake_transport.h"
+#include "support/virtual_clock.h"
 
 #include <QtTest>
 
@@ -14,7 +15,7 @@ private:
     struct Fixture
     {
         explicit Fixture(bool signedIn = true, std::chrono::milliseconds noticeTime = 50ms)
-            : guard(backend.client, account, noticeTime)
+            : guard(backend.client, account, clock, noticeTime)
         {
             backend.transport->answer("reportSecurityEvent", {{"success", true}});
             if (signedIn) {
@@ -26,6 +27,7 @@ private:
         }
         FakeBackend backend;
         AccountSummary account;
+        VirtualClock clock;
         SecurityGuard guard;
         int paused = 0;
     };
@@ -125,11 +127,12 @@ private slots:
     {
         Fixture f(true, 1000ms);
         f.guard.onSecurityRisk(QVariant("screenshot"));
-        QTest::qWait(600);
-        f.guard.onSecurityRisk(QVariant("screenshot")); // restarts the clearing timer
-        QTest::qWait(600);
+        f.clock.runFor(600ms);
+        f.guard.onSecurityRisk(QVariant("screenshot")); // restarts the time to clearing
+        f.clock.runFor(999ms);
         QCOMPARE(f.guard.notice(), QString("检测到截图，已记录安全提醒"));
-        QTRY_VERIFY(f.guard.notice().isEmpty());
+        f.clock.runFor(1ms);
+        QVERIFY(f.guard.notice().isEmpty());
     }
 
     void failingListenerDoesNotStopOthers()

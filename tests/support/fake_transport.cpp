@@ -29,7 +29,9 @@ QCoro::Task<Json> FakeTransport::exchange(Json envelope)
         co_await QCoro::sleepFor(delay);
     if (m_beforeAnswer)
         m_beforeAnswer(envelope);
-    co_return nextAnswer(envelope);
+    Json answer = nextAnswer(envelope);
+    ++m_answerCounts[textOf(envelope, "action")];
+    co_return answer;
 }
 
 Json FakeTransport::nextAnswer(const Json &envelope)

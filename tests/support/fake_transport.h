@@ -32,6 +32,9 @@ public:
 
     QList<Json> sentFor(const QString &action) const;
     int sendCount(const QString &action) const { return int(sentFor(action).size()); }
+    // Answers handed back so far: a test that checks that an answer changed nothing waits
+    // for this first, since with `delay` the answer comes later than the send.
+    int answerCount(const QString &action) const { return m_answerCounts.value(action); }
 
 private:
     Json nextAnswer(const Json &envelope);
@@ -39,6 +42,7 @@ private:
     QHash<QString, std::deque<Json>> m_queued;
     QHash<QString, Responder> m_responders;
     std::function<void(const Json &)> m_beforeAnswer;
+    QHash<QString, int> m_answerCounts;
 };
 
 // A backend client wired to a fake transport, as most tests need it.

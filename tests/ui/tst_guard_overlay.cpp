@@ -60,7 +60,10 @@ private slots:
         QCOMPARE(ui.find("bannerText")->property("text").toString(), QString("检测到截图，已记录安全提醒"));
         QVERIFY(banner->width() <= 420);
         ui.screenshot("security-banner");
-        QTRY_VERIFY(!banner->isVisible());
+        ui.clock.runFor(299ms);
+        QVERIFY(banner->isVisible());
+        ui.clock.runFor(1ms);
+        QVERIFY(!banner->isVisible());
     }
 
     void blockedScreenShowsTextsAndButtons()

@@ -97,7 +97,7 @@ struct Study
     ProgressQueues queues{backend, device, clock};
     CatalogueStore catalogue{backend, messages};
     ClassLearningHolder classLearning{backend};
-    SecurityGuard guard{backend, account};
+    SecurityGuard guard{backend, account, clock};
     PolicyHolder policy;
     WatermarkTextSource watermarkText{account, clock};
     StudyPages pages{{clock, backend, account, device, messages, clipboard, queues, catalogue,

@@ -1,6 +1,7 @@
 #include "ui/ui_harness.h"
 
 #include "screens/ui_setup.h"
+#include "support/fake_video_engine.h"
 #include "ui/window_probe.h"
 
 #include <QtTest>
@@ -15,18 +16,30 @@ FolderEnvironment foldersIn(const QTemporaryDir &dir)
     return environment;
 }
 
+QCoro::Task<QList<SubtitleCue>> noSubtitles(QString)
+{
+    co_return QList<SubtitleCue>();
+}
+
 } // namespace
 
 UiHarness::UiHarness(std::chrono::milliseconds noticeTime)
-    : guard(backend.client, account, noticeTime),
+    : guard(backend.client, account, clock, noticeTime),
       gate(backend.client, device, clipboard, messages, QStringLiteral("测试备案号")),
+      studyPages({clock, backend.client, account, device, messages, clipboard, progressQueues,
+                  catalogue, classLearning, guard, &noSubtitles}),
       sessionStore(device, foldersIn(folders)),
       sessionGate({backend.client, device, sessionStore, signInCompletion, messages, foldersIn(folders),
                    QStringLiteral("windows"), QStringLiteral("测试备案号")})
 {
     host.answer(QStringLiteral("getApplicationDataPath"), folders.path());
-    liveRooms.setEngineFactory([](const QUrl &) { return std::unique_ptr<VideoEngine>(); });
     connectBootstrap(signInCompletion, catalogue, policy, classLearning);
+    const VideoEngineFactory scriptedEngine = [this](const QUrl &source) {
+        return std::unique_ptr<VideoEngine>(
+            std::make_unique<FakeVideoEngine>(source, FakeVideoEngine::Script{}, clock));
+    };
+    studyPages.setEngineFactory(scriptedEngine);
+    liveRooms.setEngineFactory(scriptedEngine);
     services.configGate = &gate;
     services.sessionGate = &sessionGate;
     services.account = &account;
@@ -34,10 +47,11 @@ UiHarness::UiHarness(std::chrono::milliseconds noticeTime)
     services.policyHolder = &policy;
     services.watermarkText = &watermarkText;
     services.classLearning = &classLearning;
+    services.studyPages = &studyPages;
+    services.liveRooms = &liveRooms;
     services.securityGuard = &guard;
     services.messageBar = &messages;
     services.dialogs = &dialogs;
-    services.liveRooms = &liveRooms;
     services.backend = &backend.client;
     services.device = &device;
     services.clipboard = &clipboard;

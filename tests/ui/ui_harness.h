@@ -12,13 +12,15 @@
 #include "core/dialog_service.h"
 #include "core/message_bar.h"
 #include "host/device_channel.h"
+#include "progress/progress_queues.h"
 #include "screens/app_services.h"
 #include "screens/live_rooms.h"
+#include "screens/study_pages.h"
 #include "security/security_guard.h"
 #include "support/fake_clipboard.h"
-#include "support/fake_clock.h"
 #include "support/fake_device_host.h"
 #include "support/fake_transport.h"
+#include "support/virtual_clock.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -27,6 +29,8 @@
 #include <chrono>
 
 // The real window (AppRoot) built around fakes, for tests that click and read the screen.
+// Time is virtual: timed rules, and the scripted video engines of the study and live pages,
+// move only when the test runs the clock.
 class UiHarness
 {
 public:
@@ -49,19 +53,20 @@ public:
     FakeClipboard clipboard;
     MessageBar messages;
     DialogService dialogs;
+    VirtualClock clock;
     SecurityGuard guard;
     ConfigGate gate;
     QTemporaryDir folders; // stands in for the user's folders (device id, legacy file)
-    FakeClock clock;
     CatalogueStore catalogue{backend.client, messages};
     PolicyHolder policy;
     WatermarkTextSource watermarkText{account, clock};
     ClassLearningHolder classLearning{backend.client};
+    ProgressQueues progressQueues{backend.client, device, clock};
+    StudyPages studyPages;
+    LiveRooms liveRooms{{backend.client, account, device, catalogue, clock}};
     SessionStore sessionStore;
     SignInCompletion signInCompletion{backend.client, account};
     SessionGate sessionGate;
-    // Rooms open and authorise, but no player is made: their stage keeps its placeholder.
-    LiveRooms liveRooms{{backend.client, account, device, catalogue, clock}};
     AppServices services;
     QQmlApplicationEngine engine;
     QQuickWindow *window = nullptr;
