@@ -11,6 +11,7 @@
 #include "backend/account_summary.h"
 #include "backend/backend_client.h"
 #include "backend/https_transport.h"
+#include "catalogue/policy_holder.h"
 #include "core/clipboard.h"
 #include "core/clock.h"
 #include "core/message_bar.h"
@@ -112,6 +113,7 @@ int main(int argc, char *argv[])
     DeviceChannel device(&host);
     MessageBar messages;
     NoClipboard clipboard;
+    PolicyHolder policy;
     const VideoEngineFactory engines = mpvEngineFactory();
     std::unique_ptr<VideoEngine> bareEngine;
     std::unique_ptr<PlayerEngineController> controller;
@@ -137,7 +139,7 @@ int main(int argc, char *argv[])
         engine->setVolume(1);
     } else {
         PlayerEngineController::Dependencies deps{
-            Clock::system(), backend, account, device, messages, clipboard, engines,
+            Clock::system(), backend, account, device, messages, clipboard, policy, engines,
             [get = verifiedHttpSubtitleGet(settings.extraCaFile)](QString address) {
                 return loadSubtitleCues(std::move(address), get);
             },
@@ -167,8 +169,8 @@ int main(int argc, char *argv[])
             settled = QTest::qWaitFor([&] { return settledAt(*engine, seekTarget); }, 30000);
             engine->setVolume(1);
         } else {
-            QCoro::connect(controller->seekTo(seekTarget, false, false), controller.get(), [] {});
-            settled = QTest::qWaitFor([&] { return !controller->seeking(); }, 30000);
+            QCoro::connect(controller->seek()->seekTo(seekTarget, false, false), controller.get(), [] {});
+            settled = QTest::qWaitFor([&] { return !controller->seek()->seeking(); }, 30000);
         }
         if (!settled) {
             std::fprintf(stderr, "bench_playback: the seek did not settle\n");

@@ -11,6 +11,16 @@ function(veltrano_add_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   veltrano_warnings(${name})
+  # The QML module registers some of the layer's types as foreign types; the type registrar
+  # and qmllint read their properties from these metatypes.
+  qt_extract_metatypes(${name})
+  # A build folder whose moc output predates the extraction lacks the JSON descriptions the
+  # metatypes are collected from, and moc does not run again by itself: dropping its time
+  # stamp makes it run once.
+  file(GLOB_RECURSE described "${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/*.json")
+  if(NOT described)
+    file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/timestamp")
+  endif()
 endfunction()
 
 # veltrano_add_test(<name> SOURCES ... [DEPS ...] [LABELS ...] [FIXTURES ...] [GUI] [SERIAL])

@@ -117,3 +117,15 @@ bool hasPlaybackFailureCode(const QString &message, QLatin1StringView code)
 {
     return message.contains(code);
 }
+
+QLatin1StringView playbackFailureCode(const QString &failure)
+{
+    using namespace PlaybackFailureCode;
+    const QString message = classifyPlaybackFailure(failure);
+    for (const QLatin1StringView code :
+         {urlRejected, timeout, notFound, tls, service, network, format, drmUnavailable}) {
+        if (hasPlaybackFailureCode(message, code))
+            return code;
+    }
+    return unknown;
+}

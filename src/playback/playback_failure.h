@@ -29,3 +29,7 @@ bool isRetryablePlaybackFailure(const QString &failure);
 
 // True when the classified message carries the code.
 bool hasPlaybackFailureCode(const QString &message, QLatin1StringView code);
+
+// The code of the failure's classified message ("PLAYBACK_TIMEOUT"): what the log may name,
+// where the raw text could carry a signed address.
+QLatin1StringView playbackFailureCode(const QString &failure);

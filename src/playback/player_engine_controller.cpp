@@ -2,50 +2,29 @@
 
 #include "backend/account_summary.h"
 #include "backend/backend_client.h"
+#include "backend/transport_failure.h"
+#include "core/app_version.h"
 #include "core/clipboard.h"
 #include "core/clock.h"
 #include "core/message_bar.h"
-#include "core/next_signal.h"
 #include "core/time_code.h"
 #include "core/time_limit.h"
 #include "host/device_channel.h"
-#include "core/app_version.h"
+#include "playback/engine_settle.h"
 #include "playback/playback_diagnostics.h"
 #include "playback/playback_failure.h"
+#include "playback/playback_logging.h"
 #include "playback/playback_source.h"
 #include "playback/rate_label.h"
-#include "playback/subtitle_parser.h"
 #include "security/security_guard.h"
 
 #include <QGuiApplication>
-#include <QLoggingCategory>
 #include <algorithm>
 #include <cmath>
-
-Q_LOGGING_CATEGORY(lcPlayback, "veltrano.playback")
 
 using std::chrono::milliseconds;
 
 namespace {
-
-constexpr qint64 settleNearMs = 1800;
-constexpr qint64 settleMovingMs = 5000;
-constexpr qint64 settleMovedMs = 20;
-
-QCoro::Task<> changeOf(QPointer<VideoEngine> instance)
-{
-    if (instance)
-        co_await nextSignal(instance.data(), &VideoEngine::changed);
-}
-
-// Keeping the screen on is a convenience; a host that cannot do it changes nothing.
-QCoro::Task<> keepScreenOn(DeviceChannel &device, bool enabled)
-{
-    try {
-        co_await device.setKeepScreenOn(enabled);
-    } catch (...) {
-    }
-}
 
 bool completedAt(qint64 positionMs, qint64 durationMs)
 {
@@ -101,6 +80,9 @@ int initialLessonIndex(const QList<LessonRecord> &lessons, const QString &initia
 PlayerEngineController::PlayerEngineController(Dependencies dependencies, QObject *parent)
     : QObject(parent)
     , m_deps(std::move(dependencies))
+    , m_seek(static_cast<SeekControl::Player &>(*this), m_deps.clock, m_deps.policy, this)
+    , m_rate(this)
+    , m_subtitles(m_deps.fetchSubtitles, this)
 {
 }
 
@@ -118,9 +100,8 @@ PlayerEngineController::~PlayerEngineController()
 void PlayerEngineController::open(const CourseRecord &course, const QString &initialLessonId,
                                   milliseconds initialPosition)
 {
-    m_phoneAtOpen = m_deps.backend.session().phone;
     m_recorder = std::make_unique<ProgressRecorder>(
-        ProgressRecorder::Account{m_phoneAtOpen, m_deps.account.deviceId()},
+        ProgressRecorder::Account{m_deps.backend.session().phone, m_deps.account.deviceId()},
         ProgressRecorder::Course{course.courseId, course.classId},
         static_cast<ProgressRecorder::Page &>(*this),
         ProgressRecorder::Dependencies{m_deps.clock, m_deps.backend, m_deps.submitProgress,
@@ -136,7 +117,7 @@ void PlayerEngineController::open(const CourseRecord &course, const QString &ini
             m_recorder->onProgressSynchronised(record);
         });
     }
-    QCoro::connect(keepScreenOn(m_deps.device, true), this, [] {});
+    QCoro::connect(m_deps.device.setKeepScreenOn(true), this, [] {});
 
     m_lessons = course.lessons.isEmpty() ? QList<LessonRecord>{placeholderLesson(course)}
                                          : course.lessons;
@@ -144,6 +125,7 @@ void PlayerEngineController::open(const CourseRecord &course, const QString &ini
     if (!initialLessonId.isEmpty() && m_lessons.at(m_lessonIndex).lessonId == initialLessonId
         && initialPosition.count() > 0)
         m_resumePosition = initialPosition;
+    emit lessonChanged();
 
     setEngine(createEngine(m_lessons.at(m_lessonIndex)));
     QCoro::connect(startPlayback(), this, [] {});
@@ -159,22 +141,13 @@ void PlayerEngineController::close()
         m_deps.guard->removeRiskListener(m_pauseHook);
     m_pauseHook = 0;
     disconnect(m_progressSubscription);
-    QCoro::connect(keepScreenOn(m_deps.device, false), this, [] {});
+    QCoro::connect(m_deps.device.setKeepScreenOn(false), this, [] {});
     m_disposed = true;
     ++m_loadToken;
 
     QPointer<VideoEngine> engine = m_engine;
-    if (engine && engine->isInitialized()) {
-        m_recorder->tickWatchClock(engine->isPlaying());
-        engine->pause();
-        const qint64 duration = engine->duration().count();
-        const qint64 position = engine->position().count();
-        if (duration > 0) {
-            QCoro::connect(m_recorder->record(completedAt(position, duration), duration,
-                                              m_lessonIndex, position),
-                           this, [] {});
-        }
-    }
+    if (engine && engine->isInitialized())
+        QCoro::connect(pauseAndRecordOf(engine), this, [] {});
     QCoro::connect(releaseEngine(engine), this, [] {});
 }
 
@@ -188,16 +161,16 @@ void PlayerEngineController::onApplicationStateChanged(Qt::ApplicationState stat
     if (m_disposed)
         return;
     if (state == Qt::ApplicationActive) {
-        QCoro::connect(keepScreenOn(m_deps.device, true), this, [] {});
+        QCoro::connect(m_deps.device.setKeepScreenOn(true), this, [] {});
     } else if (state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended) {
-        QCoro::connect(keepScreenOn(m_deps.device, false), this, [] {});
+        QCoro::connect(m_deps.device.setKeepScreenOn(false), this, [] {});
         QCoro::connect(pauseAndRecord(), this, [] {});
     }
 }
 
 void PlayerEngineController::onPauseHook()
 {
-    if (m_ready && m_engine && m_engine->isInitialized() && m_engine->isPlaying())
+    if (m_ready && m_engine && m_engine->isInitialized() && m_playIntent.playing())
         QCoro::connect(pauseAndRecord(), this, [] {});
 }
 
@@ -237,6 +210,7 @@ void PlayerEngineController::setEngine(VideoEngine *instance)
         return;
     m_engine = instance;
     emit engineChanged();
+    emit positionChanged(); // a new instance knows no duration yet
 }
 
 QCoro::Task<> PlayerEngineController::releaseEngine(QPointer<VideoEngine> instance)
@@ -245,14 +219,8 @@ QCoro::Task<> PlayerEngineController::releaseEngine(QPointer<VideoEngine> instan
         co_return;
     m_releasing.insert(instance.data());
     disconnect(instance, &VideoEngine::changed, this, nullptr);
-    try {
-        instance->setVolume(0);
-    } catch (...) {
-    }
-    try {
-        instance->pause();
-    } catch (...) {
-    }
+    instance->setVolume(0);
+    instance->pause();
     co_await m_deps.clock.sleep(releasePause);
     disposeAndDelete(instance);
 }
@@ -273,15 +241,20 @@ QCoro::Task<> PlayerEngineController::startPlayback(std::optional<qint64> token,
         if (!self || !authorized || !isCurrentLoad(load, index))
             co_return;
         engine = m_engine;
-        co_await loadSubtitles(index, load);
+        const QString subtitleUrl = m_lessons.at(index).subtitleUrl;
+        const std::function<bool()> stillCurrent = [this, load, index] { return isCurrentLoad(load, index); };
+        co_await m_subtitles.load(subtitleUrl, stillCurrent);
         if (!self || !isCurrentEngine(load, index, engine))
             co_return;
     }
 
+    // The engine's own failures and the start's time limit; anything else is a fault.
     QString failure;
     try {
         co_await prepareAndPlay(load, index, engine);
-    } catch (const std::exception &error) {
+    } catch (const VideoEngineError &error) {
+        failure = QString::fromStdString(error.what());
+    } catch (const TimeLimitExceeded &error) {
         failure = QString::fromStdString(error.what());
     }
     if (!self || failure.isNull())
@@ -317,8 +290,8 @@ QCoro::Task<> PlayerEngineController::prepareAndPlay(qint64 token, int index,
     engine->play();
     if (co_await releaseIfSuperseded(token, index, engine))
         co_return;
-    co_await waitUntilSettled(engine, resumeAt,
-                              [&]() { return isCurrentEngine(token, index, engine); });
+    co_await waitUntilSettled(m_deps.clock, engine, resumeAt,
+                              [&]() { return self && isCurrentEngine(token, index, engine); });
     if (!self || co_await releaseIfSuperseded(token, index, engine))
         co_return;
 
@@ -328,12 +301,7 @@ QCoro::Task<> PlayerEngineController::prepareAndPlay(qint64 token, int index,
         throw VideoEngineError(error->toStdString());
 
     m_resumePosition.reset();
-    m_ready = true;
-    m_playing = true;
-    m_progressFraction = currentFraction();
-    m_errorText.reset();
-    m_updateDownloadUrl.clear();
-    redraw();
+    showReady();
 }
 
 QCoro::Task<bool> PlayerEngineController::releaseIfSuperseded(qint64 token, int index,
@@ -361,21 +329,23 @@ QCoro::Task<> PlayerEngineController::recoverFromStartFailure(qint64 token, int 
                                                               bool allowBackup, QString failure)
 {
     QPointer<PlayerEngineController> self(this);
-    qCDebug(lcPlayback) << "playback start failed:" << classifyPlaybackFailure(failure);
+    qCInfo(lcPlaybackStart) << "start failed:" << playbackFailureCode(failure);
     if (!isCurrentEngine(token, index, engine))
         co_return;
 
     if (allowBackup && !m_onBackupSource && !m_backupUrl.isEmpty()) {
+        qCInfo(lcPlaybackStart) << "switching to the backup source";
         co_await releaseEngine(engine);
         if (!self || !isCurrentLoad(token, index))
             co_return;
         setEngine(createEngine(m_lessons.at(index), m_backupUrl));
         m_onBackupSource = true;
-        redraw();
+        emit statusChanged();
         co_await startPlayback(token, false, false);
         co_return;
     }
     if (!m_runtimeRetryUsed && isRetryablePlaybackFailure(failure)) {
+        qCInfo(lcPlaybackStart) << "retrying with a fresh authorisation";
         m_runtimeRetryUsed = true;
         co_await releaseEngine(engine);
         if (!self || !isCurrentLoad(token, index))
@@ -384,10 +354,7 @@ QCoro::Task<> PlayerEngineController::recoverFromStartFailure(qint64 token, int 
         co_await startPlayback(token, false, true);
         co_return;
     }
-    m_ready = false;
-    m_playing = false;
-    m_errorText = classifyPlaybackFailure(failure);
-    redraw();
+    showFailure(classifyPlaybackFailure(failure));
 }
 
 QCoro::Task<bool> PlayerEngineController::authorizePlayback(int index, qint64 token,
@@ -399,53 +366,35 @@ QCoro::Task<bool> PlayerEngineController::authorizePlayback(int index, qint64 to
     if (phone.isEmpty() || lesson.lessonId.isEmpty())
         co_return true; // played from the lesson's own addresses
 
-    if (isCurrentEngine(token, index, engineAtStart)) {
-        m_authorizing = true;
-        m_ready = false;
-        m_playing = false;
-        m_errorText.reset();
-        m_updateDownloadUrl.clear();
-        redraw();
-    }
+    if (isCurrentEngine(token, index, engineAtStart))
+        showAuthorizing();
 
     const AccountSummary::Value &account = m_deps.account.value();
-    Json answer;
-    bool callFailed = false;
-    try {
-        answer = co_await m_deps.backend.call(
-            QStringLiteral("authPlayback"),
-            buildAuthRequest(phone, lesson.lessonId, account.deviceId, account.displayName));
-    } catch (...) {
-        callFailed = true;
-    }
+    const BackendResult answer = co_await m_deps.backend.call(
+        QStringLiteral("authPlayback"),
+        buildAuthRequest(phone, lesson.lessonId, account.deviceId, account.displayName));
     if (!self || !isCurrentEngine(token, index, engineAtStart))
         co_return false;
 
-    auto refuse = [this](const QString &text, const QString &downloadUrl) {
-        m_authorizing = false;
-        m_ready = false;
-        m_playing = false;
-        m_errorText = text;
-        m_updateDownloadUrl = downloadUrl;
-        redraw();
-    };
-    if (callFailed) {
-        refuse(PlaybackAuthText::serviceUnavailable, {});
+    m_lastAuthRequestId = textOf(answer, "requestId");
+    if (isTransportFailure(answer)) {
+        qCInfo(lcPlaybackStart) << "authorisation not answered:" << textOf(answer, "code");
+        showFailure(PlaybackAuthText::serviceUnavailable);
         co_return false;
     }
-    m_lastAuthRequestId = textOf(answer, "requestId");
     if (!isTrue(answer, "success")) {
-        refuse(authRefusalText(answer), authRefusalDownloadUrl(answer));
+        qCInfo(lcPlaybackStart) << "authorisation refused:" << textOf(answer, "code");
+        showFailure(authRefusalText(answer), authRefusalDownloadUrl(answer));
         co_return false;
     }
     const PlaybackSource source = PlaybackSource::fromAnswer(answer);
     if (source.isDrmOnly()) {
-        refuse(PlaybackAuthText::drmUnavailable, {});
+        showFailure(PlaybackAuthText::drmUnavailable);
         co_return false;
     }
     // A refusal keeps the backup of the earlier authorisation; only a playable answer sets it.
     if (!source.hasPlayableAddress()) {
-        refuse(PlaybackAuthText::notPublished, {});
+        showFailure(PlaybackAuthText::notPublished);
         co_return false;
     }
     m_backupUrl = source.backupUrl;
@@ -465,73 +414,15 @@ QCoro::Task<bool> PlayerEngineController::authorizePlayback(int index, qint64 to
     m_onBackupSource = false;
     m_errorText.reset();
     m_updateDownloadUrl.clear();
-    redraw();
+    emit statusChanged();
+    emit lessonChanged();
     co_return true;
-}
-
-QCoro::Task<> PlayerEngineController::loadSubtitles(int index, qint64 token)
-{
-    QPointer<PlayerEngineController> self(this);
-    const QString address = m_lessons.at(index).subtitleUrl;
-    QList<SubtitleCue> cues;
-    QString status;
-    if (!address.isEmpty()) {
-        try {
-            cues = co_await m_deps.fetchSubtitles(address);
-            status = subtitleStatusText(cues.size());
-        } catch (...) {
-            status = subtitleLoadFailedText;
-        }
-    }
-    if (!self || !isCurrentLoad(token, index))
-        co_return;
-    m_cues = std::move(cues);
-    m_cueText.clear();
-    m_subtitleStatus = status;
-    redraw();
-}
-
-QCoro::Task<bool> PlayerEngineController::waitUntilSettled(QPointer<VideoEngine> instance,
-                                                           qint64 targetMs,
-                                                           std::function<bool()> stillWanted)
-{
-    QPointer<PlayerEngineController> self(this);
-    const qint64 duration = instance ? instance->duration().count() : 0;
-    if (duration <= 0)
-        co_return false;
-    const qint64 target = std::clamp<qint64>(targetMs, 0, duration);
-    const qint64 deadline = m_deps.clock.nowMs() + settleLimit.count();
-    qint64 previous = instance->position().count();
-    while (m_deps.clock.nowMs() < deadline) {
-        if (!self || !instance || !stillWanted() || !instance->isInitialized()
-            || instance->errorDescription())
-            co_return false;
-        const qint64 position = instance->position().count();
-        const qint64 miss = std::abs(position - target);
-        if ((miss <= settleNearMs && !instance->isBuffering())
-            || (position > previous + settleMovedMs && miss <= settleMovingMs))
-            co_return true;
-        co_await nextChangeOf(instance, settlePoll);
-        previous = position;
-    }
-    co_return false;
-}
-
-// The settle checks run on every change the engine reports, and at the latest after `limit`:
-// a seek that lands quickly is noticed at once instead of at the next poll.
-QCoro::Task<> PlayerEngineController::nextChangeOf(QPointer<VideoEngine> instance,
-                                                   milliseconds limit)
-{
-    try {
-        co_await withTimeLimit(changeOf(instance), m_deps.clock, limit, QStringLiteral("settle poll"));
-    } catch (const TimeLimitExceeded &) {
-    }
 }
 
 QCoro::Task<> PlayerEngineController::applyRate(QPointer<VideoEngine> instance)
 {
     QPointer<PlayerEngineController> self(this);
-    const double rate = rateFromLabel(m_rateLabel);
+    const double rate = m_rate.value();
     bool refused = false;
     try {
         co_await instance->setPlaybackSpeed(rate);
@@ -544,9 +435,8 @@ QCoro::Task<> PlayerEngineController::applyRate(QPointer<VideoEngine> instance)
         co_return;
     co_await instance->setPlaybackSpeed(1.0);
     if (self && isShown() && instance == m_engine) {
-        m_rateLabel = rateLabelOf(1.0);
+        m_rate.setValue(1.0);
         m_deps.messages.show(rateFallbackText);
-        redraw();
     }
 }
 
@@ -577,22 +467,17 @@ void PlayerEngineController::onEngineChanged(VideoEngine *instance)
     const qint64 position = instance->position().count();
     const qint64 now = m_deps.clock.nowMs();
     const bool enginePlaying = instance->isPlaying();
-    m_recorder->tickWatchClock(enginePlaying && !instance->isBuffering() && !m_seeking);
-    if (m_seeking)
+    m_recorder->tickWatchClock(enginePlaying && !instance->isBuffering() && !m_seek.seeking());
+    if (m_seek.seeking())
         return;
 
-    const bool positionPart = now - m_lastUiUpdateMs >= positionRedrawMs || !enginePlaying;
-    const QString rateLabel = rateLabelOf(instance->playbackSpeed());
-    const QString cue = m_subtitlesOn && m_ready ? cueTextAt(m_cues, milliseconds(position))
-                                                 : QString();
-    if (positionPart)
-        m_progressFraction = clampedFraction(position, duration);
-    if (positionPart || enginePlaying != m_playing || rateLabel != m_rateLabel || cue != m_cueText) {
+    if (m_playIntent.onEngineReport(enginePlaying))
+        emit statusChanged();
+    m_rate.setValue(instance->playbackSpeed());
+    m_subtitles.showAt(milliseconds(position));
+    if (now - m_lastUiUpdateMs >= positionRedrawMs || !enginePlaying) {
         m_lastUiUpdateMs = now;
-        m_playing = enginePlaying;
-        m_rateLabel = rateLabel;
-        m_cueText = cue;
-        redraw();
+        setProgressFraction(clampedFraction(position, duration));
     }
     m_recorder->onEnginePosition(duration, position, clampedFraction(position, duration));
 }
@@ -601,15 +486,10 @@ void PlayerEngineController::handleRuntimeFailure(VideoEngine *instance)
 {
     const QString failure =
         instance->errorDescription().value_or(QStringLiteral("Playback runtime failure"));
+    qCInfo(lcPlaybackStart) << "failed while playing:" << playbackFailureCode(failure);
     m_recorder->tickWatchClock(false);
-    m_ready = false;
-    m_playing = false;
-    m_errorText = classifyPlaybackFailure(failure);
-    redraw();
-    try {
-        instance->pause();
-    } catch (...) {
-    }
+    showFailure(classifyPlaybackFailure(failure));
+    instance->pause();
     if (instance->position().count() > 0)
         m_resumePosition = instance->position();
 
@@ -627,6 +507,7 @@ void PlayerEngineController::handleRuntimeFailure(VideoEngine *instance)
 QCoro::Task<> PlayerEngineController::switchToBackup(QPointer<VideoEngine> failed)
 {
     QPointer<PlayerEngineController> self(this);
+    qCInfo(lcPlaybackStart) << "switching to the backup source";
     const qint64 token = ++m_loadToken;
     m_onBackupSource = true;
     co_await releaseEngine(failed);
@@ -645,22 +526,13 @@ QCoro::Task<> PlayerEngineController::selectLesson(int index)
     if (index == m_lessonIndex || index < 0 || index >= m_lessons.size())
         co_return;
     if (!m_lessons.at(index).published) {
-        m_ready = false;
-        m_playing = false;
-        m_errorText = unpublishedLessonText;
-        redraw();
+        showFailure(unpublishedLessonText);
         co_return;
     }
 
     const qint64 token = ++m_loadToken;
-    clearSeekState();
+    m_seek.clear();
     QPointer<VideoEngine> old = m_engine;
-    if (old) {
-        try {
-            old->setVolume(0);
-        } catch (...) {
-        }
-    }
     co_await pauseAndRecord();
     if (!self)
         co_return;
@@ -669,23 +541,22 @@ QCoro::Task<> PlayerEngineController::selectLesson(int index)
         co_return;
 
     m_lessonIndex = index;
+    emit lessonChanged();
     setEngine(createEngine(m_lessons.at(index)));
     m_resumePosition.reset();
     m_runtimeRetryUsed = false;
     m_lastUiUpdateMs = 0;
-    m_progressFraction = 0;
-    m_playing = false;
     m_ready = false;
+    m_playIntent.decide(false);
     m_errorText.reset();
-    m_cues.clear();
-    m_cueText.clear();
-    m_subtitleStatus.clear();
     m_onBackupSource = false;
     // A backup address belongs to the lesson it was authorised for.
     m_backupUrl.clear();
     m_playSessionId.clear();
+    emit statusChanged();
+    setProgressFraction(0);
+    m_subtitles.clear();
     m_recorder->resetWatchClock();
-    redraw();
     co_await startPlayback(token);
 }
 
@@ -695,23 +566,19 @@ QCoro::Task<> PlayerEngineController::togglePlay()
     QPointer<VideoEngine> engine = m_engine;
     if (!m_ready || !engine)
         co_return;
-    if (!engine->isPlaying()) {
-        co_await applyRate(engine);
-        if (!self || !engine)
-            co_return;
-        engine->play();
-        if (engine == m_engine) {
-            applyVolume(engine);
-            m_recorder->restartWatchClock(true);
-        }
+    if (m_playIntent.playing()) {
+        co_await pauseAndRecordOf(engine);
         co_return;
     }
-    engine->pause();
-    if (isShown() && engine == m_engine) {
-        m_playing = false;
-        redraw();
+    co_await applyRate(engine);
+    if (!self || !engine)
+        co_return;
+    engine->play();
+    if (engine == m_engine) {
+        decidePlayState(true);
+        applyVolume(engine);
+        m_recorder->restartWatchClock(true);
     }
-    co_await recordNow(m_lessonIndex, engine);
 }
 
 QCoro::Task<QString> PlayerEngineController::setRate(double rate)
@@ -722,40 +589,37 @@ QCoro::Task<QString> PlayerEngineController::setRate(double rate)
         co_await engine->setPlaybackSpeed(rate);
         if (!self)
             co_return QString();
-        m_rateLabel = rateLabelOf(engine ? engine->playbackSpeed() : rate);
+        m_rate.setValue(engine ? engine->playbackSpeed() : rate);
     } else {
-        m_rateLabel = rateLabelOf(rate);
+        m_rate.setValue(rate);
     }
-    redraw();
-    co_return m_rateLabel;
+    co_return m_rate.label();
 }
 
 QCoro::Task<> PlayerEngineController::pauseAndRecord()
 {
-    QPointer<PlayerEngineController> self(this);
-    QPointer<VideoEngine> engine = m_engine;
-    if (!engine || !engine->isInitialized())
+    if (m_engine && m_engine->isInitialized())
+        co_await pauseAndRecordOf(m_engine);
+}
+
+QCoro::Task<> PlayerEngineController::pauseAndRecordOf(QPointer<VideoEngine> instance)
+{
+    if (!instance)
         co_return;
-    const qint64 duration = engine->duration().count();
-    const qint64 position = engine->position().count();
-    m_recorder->tickWatchClock(engine->isPlaying());
-    try {
-        engine->setVolume(0);
-        engine->pause();
-    } catch (...) {
-    }
-    if (duration > 0)
+    const bool initialized = instance->isInitialized();
+    const qint64 duration = instance->duration().count();
+    const qint64 position = instance->position().count();
+    m_recorder->tickWatchClock(instance->isPlaying());
+    instance->setVolume(0);
+    instance->pause();
+    if (instance == m_engine)
+        decidePlayState(false);
+    if (initialized && duration > 0)
         co_await m_recorder->record(completedAt(position, duration), duration, m_lessonIndex, position);
-    if (self && !m_disposed && engine && engine == m_engine) {
-        m_playing = false;
-        redraw();
-    }
 }
 
 QCoro::Task<> PlayerEngineController::recordNow(int lessonIndex, QPointer<VideoEngine> instance)
 {
-    if (!instance)
-        instance = m_engine;
     if (!instance || !instance->isInitialized())
         co_return;
     m_recorder->tickWatchClock(instance->isPlaying());
@@ -772,22 +636,9 @@ QCoro::Task<> PlayerEngineController::leavePage()
         co_return;
     m_leaving = true;
     ++m_loadToken;
-    m_pendingSeekTarget.reset();
-    m_recordAfterSeek = false;
+    m_seek.dropPending();
     QPointer<VideoEngine> engine = m_engine;
-    if (engine) {
-        m_recorder->tickWatchClock(engine->isPlaying());
-        try {
-            engine->setVolume(0);
-            engine->pause();
-        } catch (...) {
-        }
-    }
-    if (isShown()) {
-        m_playing = false;
-        redraw();
-    }
-    co_await recordNow(m_lessonIndex, engine);
+    co_await pauseAndRecordOf(engine);
     if (!self)
         co_return;
     co_await releaseEngine(engine);
@@ -838,11 +689,6 @@ void PlayerEngineController::requestTogglePlay()
     QCoro::connect(togglePlay(), this, [] {});
 }
 
-void PlayerEngineController::requestSeekBy(double seconds)
-{
-    QCoro::connect(seekBySeconds(seconds), this, [] {});
-}
-
 void PlayerEngineController::requestLeave()
 {
     QCoro::connect(leavePage(), this, [] {});
@@ -872,8 +718,125 @@ QCoro::Task<> PlayerEngineController::applyChosenRate(double rate)
     } catch (const VideoEngineError &) {
         refused = true;
     }
-    if (refused && self && isShown())
+    if (refused && self && isShown()) {
+        qCInfo(lcPlaybackStart) << "rate refused by the source:" << rate;
         m_deps.messages.show(rateRefusedText);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Seeking (SeekControl::Player)
+
+std::optional<SeekControl::Player::Load> PlayerEngineController::seekableLoad() const
+{
+    if (!m_ready || !m_engine || !m_engine->isInitialized())
+        return std::nullopt;
+    return Load{m_loadToken, m_lessonIndex, m_engine};
+}
+
+bool PlayerEngineController::isCurrent(const Load &load) const
+{
+    return isCurrentEngine(load.token, load.lessonIndex, load.engine);
+}
+
+void PlayerEngineController::resumedAfterSeek(bool playing)
+{
+    decidePlayState(playing);
+    m_recorder->restartWatchClock(playing);
+}
+
+void PlayerEngineController::seekFinished(bool playing)
+{
+    m_lastUiUpdateMs = m_deps.clock.nowMs();
+    setProgressFraction(clampedFraction(m_engine->position().count(), m_engine->duration().count()));
+    decidePlayState(playing);
+}
+
+void PlayerEngineController::showDragPosition(milliseconds position)
+{
+    setProgressFraction(clampedFraction(position.count(), m_engine->duration().count()));
+}
+
+// ---------------------------------------------------------------------------------------
+// State read by the page
+
+void PlayerEngineController::showAuthorizing()
+{
+    m_authorizing = true;
+    m_ready = false;
+    m_playIntent.decide(false);
+    m_errorText.reset();
+    m_updateDownloadUrl.clear();
+    emit statusChanged();
+}
+
+void PlayerEngineController::showReady()
+{
+    m_ready = true;
+    m_playIntent.decide(true);
+    m_errorText.reset();
+    m_updateDownloadUrl.clear();
+    emit statusChanged();
+    setProgressFraction(currentFraction());
+}
+
+void PlayerEngineController::showFailure(const QString &text, const QString &downloadUrl)
+{
+    m_authorizing = false;
+    m_ready = false;
+    m_playIntent.decide(false);
+    m_errorText = text;
+    m_updateDownloadUrl = downloadUrl;
+    emit statusChanged();
+    m_subtitles.showAt(std::nullopt);
+}
+
+void PlayerEngineController::decidePlayState(bool playing)
+{
+    const bool changed = playing != m_playIntent.playing();
+    m_playIntent.decide(playing);
+    if (changed)
+        emit statusChanged();
+}
+
+void PlayerEngineController::setProgressFraction(double fraction)
+{
+    m_progressFraction = fraction;
+    emit positionChanged();
+}
+
+void PlayerEngineController::replaceLesson(int index, const LessonRecord &lesson)
+{
+    if (index < 0 || index >= m_lessons.size())
+        return;
+    m_lessons[index] = lesson;
+    emit lessonChanged();
+}
+
+PlayerEngineController::Phase PlayerEngineController::phase() const
+{
+    if (m_errorText)
+        return Phase::Failed;
+    if (!m_ready)
+        return Phase::Loading;
+    return m_playIntent.playing() ? Phase::Playing : Phase::Paused;
+}
+
+QString PlayerEngineController::playPauseLabel() const
+{
+    return playing() ? QStringLiteral("暂停") : QStringLiteral("播放");
+}
+
+QString PlayerEngineController::sourceStatusLabel() const
+{
+    const LessonRecord &lesson = m_lessons.value(m_lessonIndex);
+    return ::sourceStatusLabel({m_authorizing, m_errorText.has_value(), m_onBackupSource,
+                                m_sourceIsHls, m_playSessionId, lesson.streamUrl, lesson.playUrl});
+}
+
+bool PlayerEngineController::hasDuration() const
+{
+    return m_engine && m_engine->isInitialized() && m_engine->duration().count() > 0;
 }
 
 QString PlayerEngineController::positionText() const
@@ -897,243 +860,6 @@ QString PlayerEngineController::timeLabel() const
         + (duration.isEmpty() ? QStringLiteral("--:--") : duration);
 }
 
-QVariantList PlayerEngineController::rateChoices()
-{
-    static constexpr double rates[] = {0.5, 0.75, 1.0, 1.25, 1.5, 2.0, 2.5, 3.0};
-    QVariantList choices;
-    for (const double rate : rates) {
-        choices.append(QVariantMap{{QStringLiteral("rate"), rate},
-                                   {QStringLiteral("label"), rateLabelOf(rate)}});
-    }
-    return choices;
-}
-
-bool PlayerEngineController::hasDuration() const
-{
-    return m_engine && m_engine->isInitialized() && m_engine->duration().count() > 0;
-}
-
-void PlayerEngineController::setSubtitlesOn(bool on)
-{
-    if (m_subtitlesOn == on)
-        return;
-    m_subtitlesOn = on;
-    m_cueText = shownCueText();
-    redraw();
-}
-
-// ---------------------------------------------------------------------------------------
-// Seeking
-
-QCoro::Task<> PlayerEngineController::seekTo(milliseconds target, bool recordAfter, bool debounce,
-                                             std::optional<bool> resumeAfter)
-{
-    if (!m_ready || !m_engine || !m_engine->isInitialized())
-        co_return;
-    const qint64 duration = m_engine->duration().count();
-    m_pendingSeekTarget = milliseconds(std::clamp<qint64>(target.count(), 0, std::max<qint64>(duration, 0)));
-    m_recordAfterSeek = m_recordAfterSeek || recordAfter;
-    m_debounceNextSeek = m_debounceNextSeek && debounce;
-    if (resumeAfter)
-        m_resumeAfterSeek = resumeAfter;
-    if (m_seekLoopRunning)
-        co_return; // the running loop takes the request
-    co_await runSeekLoop();
-}
-
-QCoro::Task<> PlayerEngineController::runSeekLoop()
-{
-    QPointer<PlayerEngineController> self(this);
-    m_seekLoopRunning = true;
-    m_seeking = true;
-    const qint64 token = m_loadToken;
-    const int index = m_lessonIndex;
-    QPointer<VideoEngine> engine = m_engine;
-    bool wantPlaying = m_resumeAfterSeek.value_or(engine->isPlaying());
-    m_resumeAfterSeek.reset();
-    auto current = [&]() -> bool { return self && isCurrentEngine(token, index, engine); };
-
-    QString failure;
-    try {
-        engine->setVolume(0);
-        if (engine->isPlaying())
-            engine->pause();
-        while (m_pendingSeekTarget && current()) {
-            if (m_resumeAfterSeek) {
-                wantPlaying = *m_resumeAfterSeek;
-                m_resumeAfterSeek.reset();
-            }
-            const bool debounce = m_debounceNextSeek;
-            m_debounceNextSeek = true;
-            if (debounce) {
-                co_await m_deps.clock.sleep(seekDebounce);
-                if (!current() || !m_pendingSeekTarget)
-                    break;
-            }
-            const milliseconds target = *m_pendingSeekTarget;
-            m_pendingSeekTarget.reset();
-            engine->seekTo(target);
-            if (wantPlaying && !engine->isPlaying())
-                engine->play();
-            co_await waitUntilSettled(engine, target.count(), [&]() {
-                return isCurrentEngine(token, index, engine) && !m_pendingSeekTarget;
-            });
-            if (!current())
-                break;
-            if (m_pendingSeekTarget) {
-                if (engine->isPlaying())
-                    engine->pause();
-                continue;
-            }
-            co_await applyRate(engine);
-            if (!current())
-                break;
-            if (!wantPlaying && engine->isPlaying())
-                engine->pause();
-            if (wantPlaying && !engine->isPlaying())
-                engine->play();
-            if (!m_pendingSeekTarget) {
-                applyVolume(engine);
-                m_recorder->restartWatchClock(wantPlaying);
-            } else {
-                engine->setVolume(0);
-                if (engine->isPlaying())
-                    engine->pause();
-            }
-        }
-        if (self && m_recordAfterSeek) {
-            m_recordAfterSeek = false;
-            if (current())
-                co_await recordNow(index, engine);
-        }
-    } catch (const std::exception &error) {
-        failure = QString::fromStdString(error.what());
-    }
-    if (!self)
-        co_return;
-    if (!failure.isNull()) {
-        qCDebug(lcPlayback) << "Seek recovery failed: " << classifyPlaybackFailure(failure);
-        if (current()) {
-            try {
-                co_await applyRate(engine);
-            } catch (...) {
-            }
-            applyVolume(engine);
-            if (wantPlaying && engine && !engine->isPlaying())
-                engine->play();
-        }
-    }
-    if (!self)
-        co_return;
-
-    const std::optional<milliseconds> stillPending = m_pendingSeekTarget;
-    const std::optional<bool> pendingResume = m_resumeAfterSeek;
-    m_seekLoopRunning = false;
-    m_seeking = false;
-    m_debounceNextSeek = true;
-    m_resumeAfterSeek.reset();
-    if (current() && engine->isInitialized() && engine->duration().count() > 0) {
-        m_progressFraction = clampedFraction(engine->position().count(), engine->duration().count());
-        m_lastUiUpdateMs = m_deps.clock.nowMs();
-        m_playing = engine->isPlaying();
-        redraw();
-    }
-    if (stillPending && current())
-        co_await seekTo(*stillPending, m_recordAfterSeek, true, pendingResume);
-}
-
-QCoro::Task<> PlayerEngineController::seekBySeconds(double seconds)
-{
-    if (!m_ready || !m_engine)
-        co_return;
-    const qint64 duration = m_engine->duration().count();
-    if (duration <= 0)
-        co_return;
-    const qint64 base = m_pendingSeekTarget ? m_pendingSeekTarget->count()
-                                            : m_engine->position().count();
-    const qint64 target = std::clamp<qint64>(base + qint64(std::llround(seconds * 1000)), 0, duration);
-    co_await seekTo(milliseconds(target));
-}
-
-void PlayerEngineController::beginDrag()
-{
-    if (!m_ready || !m_engine || m_engine->duration().count() <= 0 || m_dragging)
-        return;
-    m_dragging = true;
-    m_playingBeforeDrag = m_engine->isPlaying();
-    m_seeking = true;
-    redraw();
-}
-
-std::optional<qint64> PlayerEngineController::dragTargetMs(double fraction) const
-{
-    if (!m_ready || !m_engine || m_engine->duration().count() <= 0)
-        return std::nullopt;
-    return std::llround(double(m_engine->duration().count()) * std::clamp(fraction, 0.0, 1.0));
-}
-
-void PlayerEngineController::updateDrag(double fraction)
-{
-    const std::optional<qint64> target = dragTargetMs(fraction);
-    if (!target)
-        return;
-    if (!m_dragging)
-        beginDrag();
-    m_progressFraction = double(*target) / double(m_engine->duration().count());
-    redraw();
-}
-
-void PlayerEngineController::endDrag(double fraction)
-{
-    const std::optional<qint64> target = dragTargetMs(fraction);
-    if (!target)
-        return;
-    if (!m_dragging)
-        beginDrag();
-    m_dragging = false;
-    QCoro::connect(seekTo(milliseconds(*target), true, false, m_playingBeforeDrag), this, [] {});
-}
-
-void PlayerEngineController::clearSeekState()
-{
-    m_pendingSeekTarget.reset();
-    m_recordAfterSeek = false;
-    m_debounceNextSeek = true;
-    m_seeking = false;
-    m_dragging = false;
-    m_playingBeforeDrag = false;
-}
-
-// ---------------------------------------------------------------------------------------
-// State read by the page
-
-void PlayerEngineController::replaceLesson(int index, const LessonRecord &lesson)
-{
-    if (index < 0 || index >= m_lessons.size())
-        return;
-    m_lessons[index] = lesson;
-    redraw();
-}
-
-bool PlayerEngineController::isPlaying() const
-{
-    return m_engine && m_engine->isPlaying();
-}
-
-QString PlayerEngineController::sourceStatusLabel() const
-{
-    const LessonRecord &lesson = m_lessons.value(m_lessonIndex);
-    return ::sourceStatusLabel({m_authorizing, m_errorText.has_value(), m_onBackupSource,
-                                m_sourceIsHls, m_playSessionId, lesson.streamUrl, lesson.playUrl});
-}
-
-QString PlayerEngineController::shownCueText() const
-{
-    if (!m_subtitlesOn || !m_ready || !m_engine)
-        return {};
-    return cueTextAt(m_cues, m_engine->position());
-}
-
 double PlayerEngineController::currentFraction() const
 {
     const qint64 duration = m_engine ? m_engine->duration().count() : 0;
@@ -1143,10 +869,4 @@ double PlayerEngineController::currentFraction() const
     if (lesson.savedDuration.count() < 1)
         return 0;
     return clampedFraction(lesson.savedPosition.count(), lesson.savedDuration.count());
-}
-
-void PlayerEngineController::redraw()
-{
-    ++m_repaintTick;
-    emit stateChanged();
 }

@@ -4,7 +4,10 @@
 #include "catalogue/lesson_record.h"
 #include "core/json.h"
 #include "media/video_engine.h"
-#include "playback/subtitle_cue.h"
+#include "playback/play_intent.h"
+#include "playback/playback_rate.h"
+#include "playback/seek_control.h"
+#include "playback/subtitle_track.h"
 #include "progress/progress_recorder.h"
 
 #include <QCoro/QCoroTask>
@@ -12,7 +15,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
-#include <QVariantList>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -26,48 +28,61 @@ class Clipboard;
 class Clock;
 class DeviceChannel;
 class MessageBar;
+class PolicyHolder;
 class SecurityGuard;
 
 // The playback of one open lesson study page: the page's copy of the course's lessons, the
-// current lesson, one engine instance at a time and every state the controls, subtitles,
-// diagnostics and progress recording read. Starts a lesson (authorisation, subtitles,
-// preparation, resume point, rate, volume), recovers from failures (one switch to the backup
-// source, one re-authorised retry), switches lessons, coalesces seeks and releases engines.
+// current lesson and one engine instance at a time. Starts a lesson (authorisation,
+// subtitles, preparation, resume point, rate, volume), recovers from failures (one switch to
+// the backup source, one re-authorised retry), switches lessons, releases engines, feeds the
+// progress recorder and copies the diagnostics. Seeking, the rate and the subtitles are
+// sub-objects with one job each; control layers issue commands to the public operations.
 //
 // Asynchronous procedures overlap freely; each one re-checks after every wait that its load
 // token, lesson and engine are still current and otherwise drops its work silently.
-class PlayerEngineController : public QObject, private ProgressRecorder::Page
+class PlayerEngineController : public QObject,
+                               private ProgressRecorder::Page,
+                               private SeekControl::Player
 {
     Q_OBJECT
     Q_PROPERTY(VideoEngine *engine READ engine NOTIFY engineChanged)
-    Q_PROPERTY(int lessonIndex READ lessonIndex NOTIFY stateChanged)
-    Q_PROPERTY(bool ready READ ready NOTIFY stateChanged)
-    Q_PROPERTY(bool playing READ playing NOTIFY stateChanged)
-    Q_PROPERTY(bool authorizing READ authorizing NOTIFY stateChanged)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
-    Q_PROPERTY(QString updateDownloadUrl READ updateDownloadUrl NOTIFY stateChanged)
-    Q_PROPERTY(double progressFraction READ progressFraction NOTIFY stateChanged)
-    Q_PROPERTY(QString rateLabel READ rateLabel NOTIFY stateChanged)
-    Q_PROPERTY(QString sourceStatusLabel READ sourceStatusLabel NOTIFY stateChanged)
-    Q_PROPERTY(QString cueText READ cueText NOTIFY stateChanged)
-    Q_PROPERTY(QString subtitleStatus READ subtitleStatus NOTIFY stateChanged)
-    Q_PROPERTY(bool subtitlesOn READ subtitlesOn WRITE setSubtitlesOn NOTIFY stateChanged)
-    Q_PROPERTY(bool seeking READ seeking NOTIFY stateChanged)
-    Q_PROPERTY(int repaintTick READ repaintTick NOTIFY stateChanged)
-    Q_PROPERTY(QString lessonTitle READ lessonTitle NOTIFY stateChanged)
+    Q_PROPERTY(SeekControl *seek READ seek CONSTANT)
+    Q_PROPERTY(PlaybackRate *rate READ rate CONSTANT)
+    Q_PROPERTY(SubtitleTrack *subtitles READ subtitles CONSTANT)
+
+    Q_PROPERTY(int lessonIndex READ lessonIndex NOTIFY lessonChanged)
+    Q_PROPERTY(QString lessonTitle READ lessonTitle NOTIFY lessonChanged)
+
+    Q_PROPERTY(Phase phase READ phase NOTIFY statusChanged)
+    Q_PROPERTY(bool ready READ ready NOTIFY statusChanged)
+    Q_PROPERTY(bool playing READ playing NOTIFY statusChanged)
+    // "暂停" while playing, else "播放".
+    Q_PROPERTY(QString playPauseLabel READ playPauseLabel NOTIFY statusChanged)
+    Q_PROPERTY(bool authorizing READ authorizing NOTIFY statusChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY statusChanged)
+    Q_PROPERTY(QString updateDownloadUrl READ updateDownloadUrl NOTIFY statusChanged)
+    Q_PROPERTY(QString sourceStatusLabel READ sourceStatusLabel NOTIFY statusChanged)
+
+    Q_PROPERTY(double progressFraction READ progressFraction NOTIFY positionChanged)
+    // The position bar's value: progressFraction once the duration is known, else 0.
+    Q_PROPERTY(double barFraction READ barFraction NOTIFY positionChanged)
+    Q_PROPERTY(bool hasDuration READ hasDuration NOTIFY positionChanged)
     // The time labels: "00:00" while nothing plays; the lesson's own duration text until the
     // engine knows the duration.
-    Q_PROPERTY(QString positionText READ positionText NOTIFY stateChanged)
-    Q_PROPERTY(QString durationText READ durationText NOTIFY stateChanged)
-    Q_PROPERTY(bool hasDuration READ hasDuration NOTIFY stateChanged)
+    Q_PROPERTY(QString positionText READ positionText NOTIFY positionChanged)
+    Q_PROPERTY(QString durationText READ durationText NOTIFY positionChanged)
     // "position / duration", with "--:--" while no duration is known at all.
-    Q_PROPERTY(QString timeLabel READ timeLabel NOTIFY stateChanged)
-    // The position bar's value: progressFraction once the duration is known, else 0.
-    Q_PROPERTY(double barFraction READ barFraction NOTIFY stateChanged)
-    // The speed menu: one map per rate with `rate` and its `label`.
-    Q_PROPERTY(QVariantList rateChoices READ rateChoices CONSTANT)
+    Q_PROPERTY(QString timeLabel READ timeLabel NOTIFY positionChanged)
 public:
-    using SubtitleFetch = std::function<QCoro::Task<QList<SubtitleCue>>(QString address)>;
+    // Where the lesson stands, as the page shows it.
+    enum class Phase {
+        Loading, // authorising, opening or positioning the engine
+        Playing,
+        Paused,
+        Failed, // errorText says why
+    };
+    Q_ENUM(Phase)
+
     // Subscribes a handler to the delivered-progress broadcast; the connection is cut on close.
     using ProgressSubscription =
         std::function<QMetaObject::Connection(QObject *context, std::function<void(const Json &)>)>;
@@ -80,8 +95,9 @@ public:
         DeviceChannel &device;
         MessageBar &messages;
         Clipboard &clipboard;
+        const PolicyHolder &policy;
         VideoEngineFactory createEngine;
-        SubtitleFetch fetchSubtitles;
+        SubtitleTrack::Fetch fetchSubtitles;
         ProgressRecorder::Submit submitProgress;
         ProgressSubscription subscribeProgress;
         CatalogueStore *catalogue = nullptr;
@@ -91,10 +107,7 @@ public:
 
     static constexpr std::chrono::milliseconds initializeLimit{20000};
     static constexpr std::chrono::milliseconds resumeEndMargin{20000};
-    static constexpr std::chrono::milliseconds settleLimit{900};
-    static constexpr std::chrono::milliseconds settlePoll{45};
     static constexpr std::chrono::milliseconds releasePause{24};
-    static constexpr std::chrono::milliseconds seekDebounce{90};
     static constexpr qint64 positionRedrawMs = 500;
 
     static inline const QString unpublishedLessonText =
@@ -123,25 +136,17 @@ public:
     QCoro::Task<> pauseAndRecord();
     QCoro::Task<> leavePage();
     Q_INVOKABLE void retry();
-    QCoro::Task<> recordNow(int lessonIndex, QPointer<VideoEngine> instance = {});
+    // Hands over a progress event of where the instance stands and waits for it.
+    QCoro::Task<> recordNow(int lessonIndex, QPointer<VideoEngine> instance) override;
     QCoro::Task<> copyPlaybackDiagnostics();
     QCoro::Task<> openUpdateDownload();
 
-    // Seeking and the position-bar drag.
-    QCoro::Task<> seekTo(std::chrono::milliseconds target, bool recordAfter = false,
-                         bool debounce = true, std::optional<bool> resumeAfter = std::nullopt);
-    QCoro::Task<> seekBySeconds(double seconds);
-    Q_INVOKABLE void beginDrag();
-    Q_INVOKABLE void updateDrag(double fraction);
-    Q_INVOKABLE void endDrag(double fraction);
-
     // Commands of the page's controls, which do not wait for their result.
     Q_INVOKABLE void requestTogglePlay();
-    Q_INVOKABLE void requestSeekBy(double seconds);
     Q_INVOKABLE void requestLeave();
     Q_INVOKABLE void requestCopyDiagnostics();
     Q_INVOKABLE void requestOpenUpdateDownload();
-    // Applies a rate from the speed menu; a rate the source refuses keeps the old label and
+    // Applies a rate from the speed menu; a rate the source refuses keeps the old rate and
     // shows rateRefusedText.
     Q_INVOKABLE void chooseRate(double rate);
 
@@ -152,44 +157,46 @@ public:
     bool isCurrentEngine(qint64 token, int index, const VideoEngine *instance) const;
 
     VideoEngine *engine() const { return m_engine; }
+    SeekControl *seek() { return &m_seek; }
+    PlaybackRate *rate() { return &m_rate; }
+    SubtitleTrack *subtitles() { return &m_subtitles; }
+
     const QList<LessonRecord> &lessons() const override { return m_lessons; }
     int lessonIndex() const override { return m_lessonIndex; }
+    QString lessonTitle() const { return m_lessons.value(m_lessonIndex).title; }
     QString playSessionId() const override { return m_playSessionId; }
+
+    Phase phase() const;
     bool ready() const { return m_ready; }
-    bool playing() const { return m_playing; }
+    bool playing() const { return m_playIntent.playing(); }
+    QString playPauseLabel() const;
     bool authorizing() const { return m_authorizing; }
     QString errorText() const { return m_errorText.value_or(QString()); }
     bool hasError() const { return m_errorText.has_value(); }
     QString updateDownloadUrl() const { return m_updateDownloadUrl; }
-    double progressFraction() const { return m_progressFraction; }
-    QString rateLabel() const { return m_rateLabel; }
     QString sourceStatusLabel() const;
-    QString cueText() const { return m_cueText; }
-    QString subtitleStatus() const { return m_subtitleStatus; }
-    bool subtitlesOn() const { return m_subtitlesOn; }
-    void setSubtitlesOn(bool on);
-    bool seeking() const { return m_seeking; }
-    bool dragging() const { return m_dragging; }
-    int repaintTick() const { return m_repaintTick; }
-    QString lessonTitle() const { return m_lessons.value(m_lessonIndex).title; }
+
+    double progressFraction() const { return m_progressFraction; }
+    double barFraction() const { return hasDuration() ? m_progressFraction : 0.0; }
+    bool hasDuration() const;
     QString positionText() const;
     QString durationText() const;
-    bool hasDuration() const;
     QString timeLabel() const;
-    double barFraction() const { return hasDuration() ? m_progressFraction : 0.0; }
-    static QVariantList rateChoices();
+
     qint64 loadToken() const { return m_loadToken; }
     bool onBackupSource() const { return m_onBackupSource; }
     QString backupUrl() const { return m_backupUrl; }
     QString lastAuthRequestId() const { return m_lastAuthRequestId; }
-    const QList<SubtitleCue> &cues() const { return m_cues; }
     ProgressRecorder *recorder() const { return m_recorder.get(); }
-    // "" while subtitles are off or nothing plays; else the cue under the position.
-    QString shownCueText() const;
 
 signals:
-    void stateChanged();
     void engineChanged();
+    // lessonIndex, lessonTitle, or a lesson of the list.
+    void lessonChanged();
+    // phase, ready, playing, authorizing, errorText, updateDownloadUrl, sourceStatusLabel.
+    void statusChanged();
+    // The position bar and the time labels.
+    void positionChanged();
     // leavePage finished: the page should return to the previous screen.
     void closeRequested();
 
@@ -197,11 +204,20 @@ private:
     // ProgressRecorder::Page
     void replaceLesson(int index, const LessonRecord &lesson) override;
     bool isShown() const override { return m_shown && !m_disposed; }
-    bool isPlaying() const override;
+    bool isPlaying() const override { return m_playIntent.playing(); }
     bool isLeaving() const override { return m_leaving; }
 
+    // SeekControl::Player
+    std::optional<Load> seekableLoad() const override;
+    bool isCurrent(const Load &load) const override;
+    bool playRequested() const override { return m_playIntent.playing(); }
+    QCoro::Task<> applyRate(QPointer<VideoEngine> instance) override;
+    void applyVolume(VideoEngine *instance) override;
+    void resumedAfterSeek(bool playing) override;
+    void seekFinished(bool playing) override;
+    void showDragPosition(std::chrono::milliseconds position) override;
+
     QCoro::Task<bool> authorizePlayback(int index, qint64 token, QPointer<VideoEngine> engineAtStart);
-    QCoro::Task<> loadSubtitles(int index, qint64 token);
     QCoro::Task<> prepareAndPlay(qint64 token, int index, QPointer<VideoEngine> engine);
     QCoro::Task<bool> releaseIfSuperseded(qint64 token, int index, QPointer<VideoEngine> engine);
     // Where a start continues: the failure position of a retry, else the saved position
@@ -211,29 +227,31 @@ private:
                                           bool allowBackup, QString failure);
     QCoro::Task<> switchToBackup(QPointer<VideoEngine> failed);
     QCoro::Task<> releaseEngine(QPointer<VideoEngine> instance);
-    QCoro::Task<bool> waitUntilSettled(QPointer<VideoEngine> instance, qint64 targetMs,
-                                       std::function<bool()> stillWanted);
-    QCoro::Task<> nextChangeOf(QPointer<VideoEngine> instance, std::chrono::milliseconds limit);
-    QCoro::Task<> applyRate(QPointer<VideoEngine> instance);
-    void applyVolume(VideoEngine *instance);
-    QCoro::Task<> runSeekLoop();
+    // Mutes and pauses the instance and hands over a progress event of where it stood. The
+    // pause is decided before the event is made, so the event asks to be sent at once.
+    QCoro::Task<> pauseAndRecordOf(QPointer<VideoEngine> instance);
     QCoro::Task<> applyChosenRate(double rate);
 
     VideoEngine *createEngine(const LessonRecord &lesson, const QString &urlOverride = {});
     void setEngine(VideoEngine *instance);
     void onEngineChanged(VideoEngine *instance);
     void handleRuntimeFailure(VideoEngine *instance);
-    void fail(const QString &failure);
-    void clearSeekState();
-    // The position a drag to `fraction` of the bar stands for; none while nothing plays.
-    std::optional<qint64> dragTargetMs(double fraction) const;
-    double currentFraction() const;
-    void redraw();
     void onPauseHook();
+
+    // The status the page shows; each emits statusChanged.
+    void showAuthorizing();
+    void showReady();
+    void showFailure(const QString &text, const QString &downloadUrl = {});
+    // The controller told the current engine to play or to pause.
+    void decidePlayState(bool playing);
+    void setProgressFraction(double fraction);
+    double currentFraction() const;
 
     Dependencies m_deps;
     std::unique_ptr<ProgressRecorder> m_recorder;
-    QString m_phoneAtOpen;
+    SeekControl m_seek;
+    PlaybackRate m_rate;
+    SubtitleTrack m_subtitles;
 
     QList<LessonRecord> m_lessons;
     int m_lessonIndex = 0;
@@ -243,7 +261,7 @@ private:
 
     bool m_authorizing = false;
     bool m_ready = false;
-    bool m_playing = true;
+    PlayIntent m_playIntent;
     std::optional<QString> m_errorText;
     QString m_updateDownloadUrl;
     QString m_lastAuthRequestId;
@@ -257,25 +275,9 @@ private:
 
     std::optional<std::chrono::milliseconds> m_resumePosition;
     bool m_runtimeRetryUsed = false;
-    QString m_rateLabel = QStringLiteral("1.0x");
     double m_volume = 1.0;
     double m_progressFraction = 0.42;
     qint64 m_lastUiUpdateMs = 0;
-    int m_repaintTick = 0;
-
-    QList<SubtitleCue> m_cues;
-    QString m_cueText;
-    QString m_subtitleStatus;
-    bool m_subtitlesOn = true;
-
-    std::optional<std::chrono::milliseconds> m_pendingSeekTarget;
-    bool m_seekLoopRunning = false;
-    bool m_seeking = false;
-    bool m_recordAfterSeek = false;
-    bool m_debounceNextSeek = true;
-    std::optional<bool> m_resumeAfterSeek;
-    bool m_dragging = false;
-    bool m_playingBeforeDrag = false;
 
     int m_pauseHook = 0;
     QMetaObject::Connection m_progressSubscription;

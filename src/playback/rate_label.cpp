@@ -7,10 +7,3 @@ QString rateLabelOf(double rate)
     const bool quarterStep = std::abs(rate - 0.75) < 0.001 || std::abs(rate - 1.25) < 0.001;
     return QString::number(rate, 'f', quarterStep ? 2 : 1) + QLatin1Char('x');
 }
-
-double rateFromLabel(const QString &label)
-{
-    bool ok = false;
-    const double rate = QString(label).remove(QLatin1Char('x')).toDouble(&ok);
-    return ok ? rate : 1.0;
-}

@@ -28,6 +28,7 @@ PlayerEngineController *StudyPages::open(const QString &courseId, const QString 
         m_deps.device,
         m_deps.messages,
         m_deps.clipboard,
+        m_deps.policy,
         m_engineFactory,
         m_deps.fetchSubtitles,
         [&queues](const QString &phone, const Json &record) {

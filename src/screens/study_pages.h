@@ -3,6 +3,7 @@
 #include "playback/player_engine_controller.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 class ProgressQueues;
 
@@ -11,6 +12,8 @@ class ProgressQueues;
 class StudyPages : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made once by the application")
     // Shown by a page whose course could not be opened.
     Q_PROPERTY(QString unavailableText READ unavailableText CONSTANT)
 public:
@@ -30,7 +33,8 @@ public:
         CatalogueStore &catalogue;
         ClassLearningHolder &classLearning;
         SecurityGuard &guard;
-        PlayerEngineController::SubtitleFetch fetchSubtitles;
+        const PolicyHolder &policy;
+        SubtitleTrack::Fetch fetchSubtitles;
     };
 
     explicit StudyPages(Dependencies dependencies, QObject *parent = nullptr);

@@ -2,6 +2,7 @@
 #include "backend/backend_client.h"
 #include "backend/https_transport.h"
 #include "catalogue/course_record.h"
+#include "catalogue/policy_holder.h"
 #include "core/clock.h"
 #include "core/message_bar.h"
 #include "host/device_channel.h"
@@ -81,11 +82,12 @@ struct Client
         const auto course = std::find_if(courses.begin(), courses.end(),
                                          [&](const CourseRecord &c) { return c.courseId == courseId; });
         PlayerEngineController::Dependencies deps{
-            Clock::system(), backend, account, device, messages, clipboard, mpvEngineFactory(),
+            Clock::system(), backend, account, device, messages, clipboard, policy, mpvEngineFactory(),
             [get = verifiedHttpSubtitleGet(TestPki::caFile())](QString address) {
                 return loadSubtitleCues(std::move(address), get);
             },
             [this](const QString &phone, const Json &record) {
+                submitted.append(record);
                 return queues.queueFor(phone).submit(record);
             },
             {}};
@@ -108,8 +110,11 @@ struct Client
     DeviceChannel device;
     MessageBar messages;
     FakeClipboard clipboard;
+    PolicyHolder policy;
     ProgressQueues queues;
     QList<CourseRecord> courses;
+    // Every wire record the page handed to the queue.
+    QList<Json> submitted;
     std::unique_ptr<PlayerEngineController> controller;
 };
 
@@ -155,6 +160,7 @@ private slots:
     void hlsOnlyLessonPlays();
     void failingMp4SwitchesToTheHlsBackup();
     void ratesPlayOnTheRealEngine();
+    void pauseSendsTheProgressReportAtOnce();
     void queuedProgressReachesTheServerOnceItIsBack();
 
 private:
@@ -180,10 +186,10 @@ void TstE2ePlayback::mp4PlaysWithSubtitlesAndSeeks()
     QCOMPARE(engine->videoSize(), QSize(640, 360));
     QCOMPARE(controller.sourceStatusLabel(), QStringLiteral("已鉴权"));
     QVERIFY(!controller.backupUrl().isEmpty());
-    QVERIFY2(controller.subtitleStatus().startsWith(QStringLiteral("字幕 ")), qPrintable(controller.subtitleStatus()));
+    QVERIFY2(controller.subtitles()->status().startsWith(QStringLiteral("字幕 ")), qPrintable(controller.subtitles()->status()));
 
-    QCoro::connect(controller.seekTo(12s), &controller, [] {});
-    QVERIFY(QTest::qWaitFor([&] { return !controller.seeking(); }, 10000));
+    QCoro::connect(controller.seek()->seekTo(12s), &controller, [] {});
+    QVERIFY(QTest::qWaitFor([&] { return !controller.seek()->seeking(); }, 10000));
     QVERIFY(qAbs(engine->position().count() - 12000) < 1500);
     QVERIFY(engine->isPlaying());
 
@@ -234,6 +240,33 @@ void TstE2ePlayback::ratesPlayOnTheRealEngine()
                                 .arg(controller.engine()->playbackSpeed())));
         QVERIFY(client.messages.text() != PlayerEngineController::rateRefusedText);
     }
+}
+
+// mpv takes a pause on its own thread and reports it later; the report made at the pause
+// still goes out at once instead of waiting for the queue's five-minute gate.
+void TstE2ePlayback::pauseSendsTheProgressReportAtOnce()
+{
+    Client client(m_server);
+    QVERIFY(client.signIn());
+    QList<qint64> delivered;
+    connect(&client.queues, &ProgressQueues::progressSynchronised, this,
+            [&](const Json &record) { delivered.append(record.value("positionMs", qint64(0))); });
+    PlayerEngineController &controller = client.open(QStringLiteral("C27-COMM"), QStringLiteral("C27-COMM-L01"));
+    QVERIFY(client.waitUntilReady());
+    // The first report while playing starts the queue's only upload of the next five minutes.
+    QVERIFY(QTest::qWaitFor([&] { return !delivered.isEmpty(); }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return controller.engine()->position() > 3s; }, 10000));
+    QCOMPARE(client.submitted.last()["flushNow"].get<bool>(), false);
+
+    const qsizetype before = client.submitted.size();
+    controller.requestTogglePlay();
+    QVERIFY(QTest::qWaitFor([&] { return client.submitted.size() > before; }, 5000));
+    const Json &report = client.submitted.at(before);
+    QCOMPARE(report["flushNow"].get<bool>(), true);
+    const qint64 pausedAt = report["positionMs"].get<qint64>();
+    QVERIFY(QTest::qWaitFor([&] { return delivered.contains(pausedAt); }, 10000));
+    QVERIFY(!controller.engine()->isPlaying());
+    QCOMPARE(controller.playPauseLabel(), QStringLiteral("播放"));
 }
 
 void TstE2ePlayback::queuedProgressReachesTheServerOnceItIsBack()

@@ -1,8 +1,10 @@
 #include "backend/account_summary.h"
 #include "backend/backend_client.h"
+#include "catalogue/policy_holder.h"
 #include "core/message_bar.h"
 #include "host/device_channel.h"
 #include "playback/player_engine_controller.h"
+#include "security/security_guard.h"
 #include "support/async_test.h"
 #include "support/fake_clipboard.h"
 #include "support/fake_device_host.h"
@@ -70,7 +72,7 @@ struct Page
                                  milliseconds position = {})
     {
         PlayerEngineController::Dependencies deps{
-            clock, backend, account, device, messages, clipboard,
+            clock, backend, account, device, messages, clipboard, policy,
             [this](const QUrl &url) {
                 auto engine = std::make_unique<FakeVideoEngine>(url, scriptFor(url), clock);
                 engines.append(engine.get());
@@ -84,10 +86,20 @@ struct Page
                 submitted.append(record);
                 co_return Json{{"success", false}, {"queued", true}};
             },
-            {}};
+            {}, nullptr, nullptr, &guard};
         controller = std::make_unique<PlayerEngineController>(std::move(deps));
         controller->open(record, lessonId, position);
         return *controller;
+    }
+
+    // Opens the course on engines that show a play or a pause only some time after the
+    // command, as mpv does.
+    PlayerEngineController &openReportingLate()
+    {
+        FakeVideoEngine::Script lagging;
+        lagging.playStateLag = 300ms;
+        scripts.insert(QStringLiteral("lesson.mp4"), lagging);
+        return open(course());
     }
 
     FakeVideoEngine::Script scriptFor(const QUrl &url) const
@@ -127,6 +139,8 @@ struct Page
     DeviceChannel device;
     MessageBar messages;
     FakeClipboard clipboard;
+    PolicyHolder policy;
+    SecurityGuard guard{backend, account, clock};
     // Engine behaviour by a part of the address; the first match applies.
     QMap<QString, FakeVideoEngine::Script> scripts;
     QList<QPointer<FakeVideoEngine>> engines;
@@ -172,6 +186,11 @@ private slots:
     void lessonSwitchAbandonsSeek();
     void positionUpdatesDoNotMoveTheBarWhileSeeking();
     void closeRecordsAndReleases();
+    void seekStepFollowsThePolicy();
+    void pausingSendsProgressAtOnce_data();
+    void pausingSendsProgressAtOnce();
+    void playStateFollowsDecisionsNotLateReports();
+    void rateChoicesCheckTheCurrentRate();
 };
 
 void TestPlayerEngineController::startsOnMp4WithHlsBackup()
@@ -190,6 +209,8 @@ void TestPlayerEngineController::startsOnMp4WithHlsBackup()
     QCOMPARE(controller.sourceStatusLabel(), QStringLiteral("已鉴权"));
     QVERIFY(page.current()->isPlaying());
     QCOMPARE(page.current()->volume(), 1.0);
+    QCOMPARE(controller.phase(), PlayerEngineController::Phase::Playing);
+    QCOMPARE(controller.playPauseLabel(), QStringLiteral("暂停"));
     // The instance created before the authorisation was released without opening a source.
     QCOMPARE(page.engines.size(), 2);
     QVERIFY(page.engines.first().isNull());
@@ -341,6 +362,14 @@ void TestPlayerEngineController::refusals_data()
     QTest::newRow("nothing published")
         << QByteArray(R"({"success":true,"source":{}})") << QStringLiteral("播放资源未发布，请联系班主任。")
         << QString();
+    // The exchange failed: no answer of the backend's own to show.
+    QTest::newRow("network time-out")
+        << QByteArray(R"({"success":false,"code":"NETWORK_TIMEOUT","msg":"连接超时，请检查网络后重试","retryable":true})")
+        << QStringLiteral("播放授权服务暂时不可用") << QString();
+    QTest::newRow("service unavailable without a body")
+        << QByteArray(R"({"success":false,"code":"SERVICE_UNAVAILABLE","httpStatus":503,"retryable":true,)"
+                      R"("msg":"服务暂时不可用，请稍后重试"})")
+        << QStringLiteral("播放授权服务暂时不可用") << QString();
 }
 
 void TestPlayerEngineController::refusals()
@@ -359,6 +388,7 @@ void TestPlayerEngineController::refusals()
     QCOMPARE(controller.errorText(), errorText.endsWith(QStringLiteral(" · ")) ? errorText + requestId : errorText);
     QCOMPARE(controller.updateDownloadUrl(), downloadUrl);
     QVERIFY(!controller.authorizing());
+    QCOMPARE(controller.phase(), PlayerEngineController::Phase::Failed);
     QCOMPARE(controller.sourceStatusLabel(), QStringLiteral("源异常"));
     for (const auto &engine : page.engines)
         QCOMPARE(engine->initializeCalls(), 0);
@@ -390,7 +420,7 @@ void TestPlayerEngineController::refusedRateFallsBackToNormalSpeed()
 
     QCoro::connect(controller.selectLesson(1), &controller, [] {});
     QVERIFY(page.clock.runUntil([&] { return controller.lessonIndex() == 1 && controller.ready(); }));
-    QCOMPARE(controller.rateLabel(), QStringLiteral("1.0x"));
+    QCOMPARE(controller.rate()->label(), QStringLiteral("1.0x"));
     QCOMPARE(page.current()->playbackSpeed(), 1.0);
     QCOMPARE(page.messages.text(), QStringLiteral("当前视频不支持所选倍速，已恢复正常速度"));
     QVERIFY(page.current()->isPlaying());
@@ -403,6 +433,7 @@ void TestPlayerEngineController::lessonSwitchDuringAuthorisationDropsTheLateAnsw
     PlayerEngineController &controller = page.open(course());
     page.clock.runFor(1s);
     QVERIFY(controller.authorizing());
+    QCOMPARE(controller.phase(), PlayerEngineController::Phase::Loading);
 
     QCoro::connect(controller.selectLesson(1), &controller, [] {});
     QVERIFY(page.runUntilReady());
@@ -453,11 +484,13 @@ void TestPlayerEngineController::subtitlesShowTheCueUnderThePosition()
     PlayerEngineController &controller = page.open(course());
     QVERIFY(page.runUntilReady());
     QCOMPARE(page.fetchedSubtitles, QStringList{"https://media.test/L1/sub.vtt?sig=1"});
-    QCOMPARE(controller.subtitleStatus(), QStringLiteral("字幕 2 条"));
+    QCOMPARE(controller.subtitles()->status(), QStringLiteral("字幕 2 条"));
     page.clock.runFor(6s);
-    QCOMPARE(controller.cueText(), QStringLiteral("第二句"));
-    controller.setSubtitlesOn(false);
-    QCOMPARE(controller.cueText(), QString());
+    QCOMPARE(controller.subtitles()->cueText(), QStringLiteral("第二句"));
+    controller.subtitles()->setOn(false);
+    QCOMPARE(controller.subtitles()->cueText(), QString());
+    controller.subtitles()->toggle();
+    QCOMPARE(controller.subtitles()->cueText(), QStringLiteral("第二句"));
 }
 
 void TestPlayerEngineController::quickSkipsCoalesceIntoOneSeek()
@@ -469,8 +502,8 @@ void TestPlayerEngineController::quickSkipsCoalesceIntoOneSeek()
     const qint64 before = page.current()->position().count();
 
     for (int i = 0; i < 3; ++i)
-        QCoro::connect(controller.seekBySeconds(15), &controller, [] {});
-    QVERIFY(page.clock.runUntil([&] { return !controller.seeking(); }));
+        QCoro::connect(controller.seek()->seekBySeconds(15), &controller, [] {});
+    QVERIFY(page.clock.runUntil([&] { return !controller.seek()->seeking(); }));
     QCOMPARE(page.current()->seeks().size(), 1);
     QCOMPARE(page.current()->seeks().first(), before + 45000);
     QVERIFY(page.current()->isPlaying());
@@ -483,15 +516,17 @@ void TestPlayerEngineController::dragEndsInOneSeekAndOneRecord()
     PlayerEngineController &controller = page.open(course());
     QVERIFY(page.runUntilReady());
     awaitTask(controller.togglePlay()); // paused
+    QCOMPARE(controller.phase(), PlayerEngineController::Phase::Paused);
+    QCOMPARE(controller.playPauseLabel(), QStringLiteral("播放"));
     page.clock.runFor(1s);
     const int recordsBefore = page.submitted.size();
 
-    controller.beginDrag();
-    controller.updateDrag(0.3);
-    controller.updateDrag(0.5);
+    controller.seek()->beginDrag();
+    controller.seek()->updateDrag(0.3);
+    controller.seek()->updateDrag(0.5);
     QCOMPARE(controller.progressFraction(), 0.5);
-    controller.endDrag(0.5);
-    QVERIFY(page.clock.runUntil([&] { return !controller.seeking(); }));
+    controller.seek()->endDrag(0.5);
+    QVERIFY(page.clock.runUntil([&] { return !controller.seek()->seeking(); }));
 
     QCOMPARE(page.current()->seeks(), QList<qint64>{150000});
     QCOMPARE(page.submitted.size(), recordsBefore + 1);
@@ -509,11 +544,11 @@ void TestPlayerEngineController::seekDuringSettleStaysMuted()
     QVERIFY(page.runUntilReady());
     const int volumesBefore = page.current()->volumes().size();
 
-    QCoro::connect(controller.seekTo(60s), &controller, [] {});
+    QCoro::connect(controller.seek()->seekTo(60s), &controller, [] {});
     page.clock.runFor(200ms); // debounced, seeked, now settling
     QCOMPARE(page.current()->seeks().size(), 1);
-    QCoro::connect(controller.seekTo(120s), &controller, [] {});
-    QVERIFY(page.clock.runUntil([&] { return !controller.seeking(); }));
+    QCoro::connect(controller.seek()->seekTo(120s), &controller, [] {});
+    QVERIFY(page.clock.runUntil([&] { return !controller.seek()->seeking(); }));
 
     QCOMPARE(page.current()->seeks(), (QList<qint64>{60000, 120000}));
     const QList<double> volumes = page.current()->volumes().mid(volumesBefore);
@@ -529,11 +564,11 @@ void TestPlayerEngineController::lessonSwitchAbandonsSeek()
     QVERIFY(page.runUntilReady());
     QPointer<FakeVideoEngine> first = page.current();
 
-    QCoro::connect(controller.seekTo(60s), &controller, [] {});
+    QCoro::connect(controller.seek()->seekTo(60s), &controller, [] {});
     page.clock.runFor(20ms); // still debouncing
     QCoro::connect(controller.selectLesson(1), &controller, [] {});
     QVERIFY(page.clock.runUntil([&] { return controller.lessonIndex() == 1 && controller.ready(); }));
-    QVERIFY(!controller.seeking());
+    QVERIFY(!controller.seek()->seeking());
     QVERIFY(page.current()->seeks().isEmpty());
     QVERIFY(!first || first->seeks().isEmpty());
 }
@@ -543,8 +578,8 @@ void TestPlayerEngineController::positionUpdatesDoNotMoveTheBarWhileSeeking()
     Page page;
     PlayerEngineController &controller = page.open(course());
     QVERIFY(page.runUntilReady());
-    controller.beginDrag();
-    controller.updateDrag(0.9);
+    controller.seek()->beginDrag();
+    controller.seek()->updateDrag(0.9);
     page.clock.runFor(2s); // the engine keeps reporting its position
     QCOMPARE(controller.progressFraction(), 0.9);
 }
@@ -564,6 +599,125 @@ void TestPlayerEngineController::closeRecordsAndReleases()
     QVERIFY(!engine || engine->disposed());
     const auto keepOn = page.host.callsOf(QStringLiteral("setKeepScreenOn"));
     QCOMPARE(keepOn.last().arguments.value(QStringLiteral("enabled")).toBool(), false);
+}
+
+void TestPlayerEngineController::seekStepFollowsThePolicy()
+{
+    Page page;
+    PlayerEngineController &controller = page.open(course());
+    QVERIFY(page.runUntilReady());
+    SeekControl &seek = *controller.seek();
+    QCOMPARE(seek.backwardLabel(), QStringLiteral("-15s"));
+    QCOMPARE(seek.forwardName(), QStringLiteral("前进15秒"));
+
+    QSignalSpy stepChanged(&seek, &SeekControl::stepChanged);
+    page.policy.replace(page.policy.policy().withSeekStepSeconds(10));
+    QCOMPARE(stepChanged.size(), 1);
+    QCOMPARE(seek.backwardLabel(), QStringLiteral("-10s"));
+    QCOMPARE(seek.forwardLabel(), QStringLiteral("+10s"));
+    QCOMPARE(seek.backwardName(), QStringLiteral("后退10秒"));
+    QCOMPARE(seek.forwardName(), QStringLiteral("前进10秒"));
+
+    page.clock.runFor(30s);
+    const qint64 before = page.current()->position().count();
+    seek.stepForward();
+    seek.stepForward();
+    seek.stepBackward();
+    QVERIFY(page.clock.runUntil([&] { return !seek.seeking(); }));
+    QCOMPARE(page.current()->seeks(), QList<qint64>{before + 10000});
+}
+
+void TestPlayerEngineController::pausingSendsProgressAtOnce_data()
+{
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("the student pauses") << QStringLiteral("pause");
+    QTest::newRow("another lesson") << QStringLiteral("lesson switch");
+    QTest::newRow("the screen guard") << QStringLiteral("screen guard");
+    QTest::newRow("the window is hidden") << QStringLiteral("hidden");
+}
+
+// The engine shows a pause only some time after the command, as mpv does; the event made at
+// the pause must not read the engine's earlier "playing" and wait for the upload gate.
+void TestPlayerEngineController::pausingSendsProgressAtOnce()
+{
+    QFETCH(QString, cause);
+    Page page;
+    PlayerEngineController &controller = page.openReportingLate();
+    QVERIFY(page.runUntilReady());
+    page.clock.runFor(20s);
+    QVERIFY(!page.submitted.isEmpty());
+    QCOMPARE(page.submitted.last()["flushNow"].get<bool>(), false); // while playing: the gate decides
+    const qsizetype before = page.submitted.size();
+
+    if (cause == QLatin1String("pause"))
+        controller.requestTogglePlay();
+    else if (cause == QLatin1String("lesson switch"))
+        QCoro::connect(controller.selectLesson(1), &controller, [] {});
+    else if (cause == QLatin1String("screen guard"))
+        page.guard.onSecurityRisk(QVariantMap{{QStringLiteral("type"), QStringLiteral("screen_record")}});
+    else
+        controller.onApplicationStateChanged(Qt::ApplicationHidden);
+    page.clock.runFor(100ms);
+
+    QVERIFY(page.submitted.size() > before);
+    const Json &record = page.submitted.at(before);
+    QCOMPARE(textOf(record, "lessonId"), QStringLiteral("L1"));
+    QCOMPARE(record["flushNow"].get<bool>(), true);
+}
+
+void TestPlayerEngineController::playStateFollowsDecisionsNotLateReports()
+{
+    Page page;
+    PlayerEngineController &controller = page.openReportingLate();
+    QVERIFY(page.runUntilReady());
+    page.clock.runFor(2s);
+    QSignalSpy status(&controller, &PlayerEngineController::statusChanged);
+
+    controller.requestTogglePlay();
+    QCOMPARE(controller.playPauseLabel(), QStringLiteral("播放"));
+    page.clock.runFor(250ms); // the engine still reports playing meanwhile
+    QVERIFY(page.current()->isPlaying());
+    QVERIFY(!controller.playing());
+    page.clock.runFor(1s);
+    QVERIFY(!page.current()->isPlaying());
+    QVERIFY(!controller.playing());
+    QCOMPARE(status.size(), 1); // no flicker back to "playing"
+
+    controller.requestTogglePlay();
+    QVERIFY(controller.playing());
+    page.clock.runFor(1s);
+    QVERIFY(page.current()->isPlaying());
+
+    // Once the engine has taken a decision, a stop of its own is shown.
+    page.current()->pause();
+    page.clock.runFor(1s);
+    QCOMPARE(controller.phase(), PlayerEngineController::Phase::Paused);
+}
+
+void TestPlayerEngineController::rateChoicesCheckTheCurrentRate()
+{
+    Page page;
+    PlayerEngineController &controller = page.open(course());
+    QVERIFY(page.runUntilReady());
+    RateChoices &choices = *controller.rate()->choices();
+    auto column = [&](int role) {
+        QVariantList values;
+        for (int row = 0; row < choices.rowCount(); ++row)
+            values.append(choices.data(choices.index(row), role));
+        return values;
+    };
+    QCOMPARE(column(RateChoices::LabelRole),
+             (QVariantList{"0.5x", "0.75x", "1.0x", "1.25x", "1.5x", "2.0x", "2.5x", "3.0x"}));
+    QCOMPARE(column(RateChoices::CheckedRole),
+             (QVariantList{false, false, true, false, false, false, false, false}));
+
+    QSignalSpy checks(&choices, &RateChoices::dataChanged);
+    controller.chooseRate(0.75);
+    QVERIFY(page.clock.runUntil([&] { return controller.rate()->label() == QStringLiteral("0.75x"); }));
+    QCOMPARE(page.current()->playbackSpeed(), 0.75);
+    QCOMPARE(column(RateChoices::CheckedRole),
+             (QVariantList{false, true, false, false, false, false, false, false}));
+    QVERIFY(!checks.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestPlayerEngineController)

@@ -89,21 +89,38 @@ QCoro::Task<> FakeVideoEngine::settleAfterSeek(quint64 seekNumber)
 
 void FakeVideoEngine::play()
 {
-    if (m_playing || m_disposed)
-        return;
-    anchorPosition();
-    m_playing = true;
-    QCoro::connect(tickWhilePlaying(++m_playGeneration), this, [] {});
-    emit changed();
+    if (m_script.playStateLag.count() > 0)
+        QCoro::connect(applyPlayingLater(true, ++m_playRequest), this, [] {});
+    else
+        applyPlaying(true);
 }
 
 void FakeVideoEngine::pause()
 {
-    if (!m_playing)
+    if (m_script.playStateLag.count() > 0)
+        QCoro::connect(applyPlayingLater(false, ++m_playRequest), this, [] {});
+    else
+        applyPlaying(false);
+}
+
+QCoro::Task<> FakeVideoEngine::applyPlayingLater(bool playing, quint64 request)
+{
+    QPointer<FakeVideoEngine> self(this);
+    co_await m_clock.sleep(m_script.playStateLag);
+    if (self && request == m_playRequest)
+        applyPlaying(playing);
+}
+
+void FakeVideoEngine::applyPlaying(bool playing)
+{
+    if (playing == m_playing || (playing && m_disposed))
         return;
     anchorPosition();
-    m_playing = false;
-    ++m_playGeneration;
+    m_playing = playing;
+    if (playing)
+        QCoro::connect(tickWhilePlaying(++m_playGeneration), this, [] {});
+    else
+        ++m_playGeneration;
     emit changed();
 }
 
@@ -122,7 +139,8 @@ void FakeVideoEngine::dispose()
 {
     if (m_disposed)
         return;
-    pause();
+    ++m_playRequest; // a pause or play still on its way is dropped
+    applyPlaying(false);
     m_disposed = true;
     emit m_initializeGate->opened();
 }

@@ -29,6 +29,9 @@ public:
         // How long the engine buffers after a seek.
         std::chrono::milliseconds seekSettle{150};
         std::chrono::milliseconds tickInterval{250};
+        // How long play() and pause() take to show in the snapshot (mpv applies them on its
+        // own thread and reports them later).
+        std::chrono::milliseconds playStateLag{0};
     };
 
     FakeVideoEngine(QUrl source, Script script, VirtualClock &clock);
@@ -64,6 +67,8 @@ public:
     QList<double> volumes() const { return m_volumes; }
 
 private:
+    QCoro::Task<> applyPlayingLater(bool playing, quint64 request);
+    void applyPlaying(bool playing);
     QCoro::Task<> tickWhilePlaying(quint64 generation);
     QCoro::Task<> settleAfterSeek(quint64 seekNumber);
     void anchorPosition();
@@ -83,6 +88,7 @@ private:
     qint64 m_positionMs = 0;
     qint64 m_anchorMs = 0;
     quint64 m_playGeneration = 0;
+    quint64 m_playRequest = 0;
     quint64 m_seekNumber = 0;
     QList<qint64> m_seeks;
     QList<double> m_volumes;

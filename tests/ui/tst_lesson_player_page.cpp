@@ -20,6 +20,7 @@
 #include "ui/window_probe.h"
 
 #include <QtQml/qqmlextensionplugin.h>
+#include <QFontMetricsF>
 #include <QtTest>
 
 Q_IMPORT_QML_PLUGIN(Veltrano_UiPlugin)
@@ -38,10 +39,10 @@ Json authAnswer(const QString &lessonId)
 }
 
 // One course of two lessons, the first one completed.
-Json catalogueAnswer()
+Json catalogueAnswer(const std::string &firstTitle = "第1讲 极限与连续")
 {
     Json first = {{"id", "L1"},
-                  {"title", "第1讲 极限与连续"},
+                  {"title", firstTitle},
                   {"asset", {{"subtitleUrl", "https://media.test/L1/zh.vtt"}}},
                   {"progress", {{"completed", true}, {"positionMs", 0}, {"durationMs", 300000}}}};
     Json second = {{"id", "L2"}, {"title", "第2讲 导数"}};
@@ -54,7 +55,8 @@ Json catalogueAnswer()
 // clock.
 struct Study
 {
-    Study()
+    explicit Study(const Json &catalogueAnswer = ::catalogueAnswer(),
+                   const QString &cueText = QStringLiteral("函数极限的定义"))
         : transport(new VirtualTransport(clock, script))
         , backend(std::unique_ptr<BackendTransport>(transport))
         , device(&host)
@@ -65,7 +67,8 @@ struct Study
                          QStringLiteral("138****0001"), QStringLiteral("DV00000000000000AA")});
         script.respond(QStringLiteral("authPlayback"),
                        [](const Json &envelope) { return authAnswer(textOf(envelope, "lessonId")); });
-        catalogue.applyCatalogue(catalogueAnswer());
+        catalogue.applyCatalogue(catalogueAnswer);
+        cue = cueText;
         pages.setEngineFactory([this](const QUrl &url) {
             return std::unique_ptr<VideoEngine>(
                 std::make_unique<FakeVideoEngine>(url, FakeVideoEngine::Script{}, clock));
@@ -100,10 +103,11 @@ struct Study
     SecurityGuard guard{backend, account, clock};
     PolicyHolder policy;
     WatermarkTextSource watermarkText{account, clock};
+    QString cue;
     StudyPages pages{{clock, backend, account, device, messages, clipboard, queues, catalogue,
-                      classLearning, guard,
-                      [](QString) -> QCoro::Task<QList<SubtitleCue>> {
-                          co_return QList<SubtitleCue>{{0s, 10min, QStringLiteral("函数极限的定义")}};
+                      classLearning, guard, policy,
+                      [this](QString) -> QCoro::Task<QList<SubtitleCue>> {
+                          co_return QList<SubtitleCue>{{0s, 10min, cue}};
                       }}};
     AppServices services;
 };
@@ -171,6 +175,17 @@ QObject *controllerOf(const QQuickItem *page)
     return page ? page->property("controller").value<QObject *>() : nullptr;
 }
 
+// The item shows its text as plain characters, markup included: as wide as those characters
+// in its font, where styled text would drop the tags (and fetch an image's address).
+bool showsLiterally(const QQuickItem *item)
+{
+    if (!item || item->property("textFormat").toInt() != Qt::PlainText)
+        return false;
+    const QString text = item->property("text").toString();
+    const qreal literalWidth = QFontMetricsF(item->property("font").value<QFont>()).horizontalAdvance(text);
+    return item->property("contentWidth").toReal() >= 0.9 * literalWidth;
+}
+
 } // namespace
 
 class LessonPlayerPageTest : public QObject
@@ -227,13 +242,26 @@ private slots:
         QVERIFY(study.clock.runUntil([&] { return engine->seeks().size() > seeks; }, 5s));
         QVERIFY(engine->seeks().last() >= 15000);
 
+        // The skip step is the current policy's: its buttons and the arrow keys follow it.
+        QCOMPARE(shownText(ui.find("playerForwardButton")), QStringLiteral("+15s"));
+        study.policy.replace(study.policy.policy().withSeekStepSeconds(10));
+        QCOMPARE(shownText(ui.find("playerBackwardButton")), QStringLiteral("-10s"));
+        QCOMPARE(shownText(ui.find("playerForwardButton")), QStringLiteral("+10s"));
+        QObject *seek = controller->property("seek").value<QObject *>();
+        QVERIFY(study.clock.runUntil([&] { return !seek->property("seeking").toBool(); }, 5s));
+        const qint64 beforeStep = engine->position().count();
+        const qsizetype seeksBeforeStep = engine->seeks().size();
+        QTest::keyClick(&ui.window, Qt::Key_Right);
+        QVERIFY(study.clock.runUntil([&] { return engine->seeks().size() > seeksBeforeStep; }, 5s));
+        QCOMPARE(engine->seeks().last(), beforeStep + 10000);
+
         // Space pauses; the subtitle toggle hides the cue.
         QTest::keyClick(&ui.window, Qt::Key_Space);
         QVERIFY(study.clock.runUntil([&] { return !controller->property("playing").toBool(); }, 5s));
         QCOMPARE(shownText(ui.find("playerPlayButton")), QStringLiteral("播放"));
         QVERIFY(waitForFrame(ui.window));
         WindowProbe::click(&ui.window, ui.find("playerSubtitleButton"));
-        QVERIFY(!controller->property("subtitlesOn").toBool());
+        QVERIFY(!controller->property("subtitles").value<QObject *>()->property("on").toBool());
         QVERIFY(!ui.find("playerCue")->isVisible());
 
         // Escape leaves: the page closes, the playback is handed back, the list shows again.
@@ -249,7 +277,8 @@ private slots:
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("downloadUrl");
-        QTest::newRow("refused") << QStringLiteral("当前账号暂无该课节的播放权限") << QString();
+        // Backend text is data: its markup is shown, not applied.
+        QTest::newRow("refused") << QStringLiteral("当前账号暂无该课节的<b>播放权限</b>") << QString();
         QTest::newRow("update required") << QStringLiteral("请升级到最新版本")
                                          << QStringLiteral("https://dl.test/app");
     }
@@ -277,6 +306,7 @@ private slots:
 
         QTRY_VERIFY(ui.find("playerErrorPanel")->isVisible());
         QVERIFY(shownText(ui.find("playerErrorText")).startsWith(message));
+        QCOMPARE(ui.find("playerErrorText")->property("textFormat").toInt(), int(Qt::PlainText));
         QVERIFY(!ui.find("playerBusy")->isVisible());
         QVERIFY(ui.find("playerRetryButton")->isVisible());
         QVERIFY(ui.find("playerDiagnosticsButton")->isVisible());
@@ -293,6 +323,21 @@ private slots:
         QVERIFY(study.clock.runUntil([&] { return controller->property("ready").toBool(); }, 30s));
         QCOMPARE(study.authCalls(), calls + 1);
         QTRY_VERIFY(!ui.find("playerErrorPanel")->isVisible());
+    }
+
+    void lessonTitleAndCueAreShownLiterally()
+    {
+        Study study(catalogueAnswer("<b>第1讲</b> 极限"), QStringLiteral("<u>重点</u>&amp;<img src=\"https://media.test/x.png\">"));
+        ComponentHost ui;
+        QQuickItem *page = ui.load(playerSource, {{"services", QVariant::fromValue(&study.services)}}, {960, 600});
+        QVERIFY(page);
+        QObject *controller = controllerOf(page);
+        QVERIFY(study.clock.runUntil([&] { return controller->property("ready").toBool(); }, 30s));
+        study.clock.runFor(1s);
+        QTRY_COMPARE(shownText(ui.find("playerLessonTitle")), QStringLiteral("<b>第1讲</b> 极限"));
+        QVERIFY(showsLiterally(ui.find("playerLessonTitle")));
+        QTRY_COMPARE(shownText(ui.find("playerCue")), study.cue);
+        QVERIFY(showsLiterally(ui.find("playerCue")));
     }
 
     void unknownCourseOffersOnlyBack()

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -14,8 +16,8 @@ Page {
     // The AppServices.
     required property QtObject services
     required property string courseId
-    // The PlayerEngineController; null when the course cannot be played.
-    property QtObject controller: null
+    // Null when the course cannot be played.
+    property PlayerEngineController controller: null
 
     // The page is done and its host should take it away.
     signal closed()
@@ -52,12 +54,12 @@ Page {
     Shortcut {
         enabled: page.visible && page.controller !== null
         sequence: "Left"
-        onActivated: page.controller.requestSeekBy(-15)
+        onActivated: page.controller.seek.stepBackward()
     }
     Shortcut {
         enabled: page.visible && page.controller !== null
         sequence: "Right"
-        onActivated: page.controller.requestSeekBy(15)
+        onActivated: page.controller.seek.stepForward()
     }
     Shortcut {
         enabled: page.visible
@@ -116,6 +118,7 @@ Page {
                 objectName: "playerLessonTitle"
                 Layout.fillWidth: true
                 text: page.controller ? page.controller.lessonTitle : ""
+                textFormat: Text.PlainText
                 color: "white"
                 font.pixelSize: 17
                 font.bold: true
@@ -175,7 +178,8 @@ Page {
             rightPadding: 12
             topPadding: 4
             bottomPadding: 4
-            text: page.controller ? page.controller.cueText : ""
+            text: page.controller ? page.controller.subtitles.cueText : ""
+            textFormat: Text.PlainText
             color: "white"
             font.pixelSize: 20
             style: Text.Outline
@@ -192,14 +196,13 @@ Page {
             objectName: "playerBusy"
             anchors.centerIn: parent
             running: page.controller !== null
-                     && (page.controller.authorizing
-                         || (!page.controller.ready && page.controller.errorText === ""))
+                     && page.controller.phase === PlayerEngineController.Loading
             visible: running
         }
 
         Rectangle {
             objectName: "playerErrorPanel"
-            visible: errorLabel.text.length > 0
+            visible: page.controller === null || page.controller.phase === PlayerEngineController.Failed
             anchors.centerIn: parent
             width: Math.min(520, parent.width - 48)
             height: errorColumn.implicitHeight + 48
@@ -214,10 +217,10 @@ Page {
                 spacing: 18
 
                 Label {
-                    id: errorLabel
                     objectName: "playerErrorText"
                     Layout.fillWidth: true
                     text: page.controller ? page.controller.errorText : page.services.studyPages.unavailableText
+                    textFormat: Text.PlainText
                     color: Theme.ink
                     font.pixelSize: 15
                     wrapMode: Text.Wrap
@@ -267,24 +270,24 @@ Page {
             anchors.leftMargin: 12
             anchors.rightMargin: 12
             spacing: 6
-            enabled: page.controller !== null
+            visible: page.controller !== null
 
             BarButton {
                 objectName: "playerPlayButton"
-                text: page.controller && page.controller.playing ? "暂停" : "播放"
+                text: page.controller ? page.controller.playPauseLabel : ""
                 onClicked: page.controller.requestTogglePlay()
             }
             BarButton {
                 objectName: "playerBackwardButton"
-                text: "-15s"
-                Accessible.name: "后退15秒"
-                onClicked: page.controller.requestSeekBy(-15)
+                text: page.controller ? page.controller.seek.backwardLabel : ""
+                Accessible.name: page.controller ? page.controller.seek.backwardName : ""
+                onClicked: page.controller.seek.stepBackward()
             }
             BarButton {
                 objectName: "playerForwardButton"
-                text: "+15s"
-                Accessible.name: "前进15秒"
-                onClicked: page.controller.requestSeekBy(15)
+                text: page.controller ? page.controller.seek.forwardLabel : ""
+                Accessible.name: page.controller ? page.controller.seek.forwardName : ""
+                onClicked: page.controller.seek.stepForward()
             }
             Slider {
                 objectName: "playerSlider"
@@ -297,11 +300,11 @@ Page {
                 Accessible.name: "播放进度"
                 onPressedChanged: {
                     if (pressed)
-                        page.controller.beginDrag()
+                        page.controller.seek.beginDrag()
                     else
-                        page.controller.endDrag(value)
+                        page.controller.seek.endDrag(value)
                 }
-                onMoved: page.controller.updateDrag(value)
+                onMoved: page.controller.seek.updateDrag(value)
             }
             Label {
                 objectName: "playerTimeText"
@@ -312,7 +315,7 @@ Page {
             BarButton {
                 id: speedButton
                 objectName: "playerSpeedButton"
-                text: page.controller ? page.controller.rateLabel : "1.0x"
+                text: page.controller ? page.controller.rate.label : ""
                 Accessible.name: "倍速 " + text
                 onClicked: speedMenu.open()
 
@@ -321,22 +324,27 @@ Page {
                     objectName: "playerSpeedMenu"
                     y: -implicitHeight - 6
                     Repeater {
-                        model: page.controller ? page.controller.rateChoices : []
+                        model: page.controller ? page.controller.rate.choices : null
                         MenuItem {
-                            objectName: "playerRate_" + modelData.label
-                            text: modelData.label
-                            font.bold: page.controller !== null && page.controller.rateLabel === modelData.label
-                            Accessible.name: "倍速 " + modelData.label
-                            onTriggered: page.controller.chooseRate(modelData.rate)
+                            required property string label
+                            required property double rate
+                            // The entry of the current rate; not checkable, so a click
+                            // never sets it by itself.
+                            required checked
+                            objectName: "playerRate_" + label
+                            text: label
+                            font.bold: checked
+                            Accessible.name: "倍速 " + label
+                            onTriggered: page.controller.chooseRate(rate)
                         }
                     }
                 }
             }
             BarButton {
                 objectName: "playerSubtitleButton"
-                visible: page.controller !== null && page.controller.subtitleStatus !== ""
-                text: page.controller !== null && page.controller.subtitlesOn ? "字幕 开" : "字幕 关"
-                onClicked: page.controller.subtitlesOn = !page.controller.subtitlesOn
+                visible: page.controller !== null && page.controller.subtitles.status !== ""
+                text: page.controller ? page.controller.subtitles.switchLabel : ""
+                onClicked: page.controller.subtitles.toggle()
             }
         }
     }

@@ -1,0 +1,5 @@
+#include "playback/playback_logging.h"
+
+Q_LOGGING_CATEGORY(lcPlaybackStart, "veltrano.playback.start")
+Q_LOGGING_CATEGORY(lcPlaybackSeek, "veltrano.playback.seek")
+Q_LOGGING_CATEGORY(lcPlaybackSubtitles, "veltrano.playback.subtitles")

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "playback/player_engine_controller.h"
+
+#include <QtQml/qqml.h>
+
+// The playback layer's types as QML sees them, so that pages declare typed properties and
+// read the controller's enumerations; the playback layer itself knows nothing of QML.
+// QML never creates them: a study page gets its controller from StudyPages.
+
+struct PlayerEngineControllerForeign
+{
+    Q_GADGET
+    QML_FOREIGN(PlayerEngineController)
+    QML_NAMED_ELEMENT(PlayerEngineController)
+    QML_UNCREATABLE("opened by StudyPages")
+};
+
+struct SeekControlForeign
+{
+    Q_GADGET
+    QML_FOREIGN(SeekControl)
+    QML_NAMED_ELEMENT(SeekControl)
+    QML_UNCREATABLE("part of a PlayerEngineController")
+};
+
+struct PlaybackRateForeign
+{
+    Q_GADGET
+    QML_FOREIGN(PlaybackRate)
+    QML_NAMED_ELEMENT(PlaybackRate)
+    QML_UNCREATABLE("part of a PlayerEngineController")
+};
+
+struct RateChoicesForeign
+{
+    Q_GADGET
+    QML_FOREIGN(RateChoices)
+    QML_NAMED_ELEMENT(RateChoices)
+    QML_UNCREATABLE("part of a PlaybackRate")
+};
+
+struct SubtitleTrackForeign
+{
+    Q_GADGET
+    QML_FOREIGN(SubtitleTrack)
+    QML_NAMED_ELEMENT(SubtitleTrack)
+    QML_UNCREATABLE("part of a PlayerEngineController")
+};
