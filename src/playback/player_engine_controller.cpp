@@ -151,11 +151,6 @@ void PlayerEngineController::close()
     QCoro::connect(releaseEngine(engine), this, [] {});
 }
 
-void PlayerEngineController::setShown(bool shown)
-{
-    m_shown = shown;
-}
-
 void PlayerEngineController::onApplicationStateChanged(Qt::ApplicationState state)
 {
     if (m_disposed)

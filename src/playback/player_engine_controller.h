@@ -124,8 +124,6 @@ public:
               std::chrono::milliseconds initialPosition = {});
     // Called when the study page is closed.
     Q_INVOKABLE void close();
-    // Whether the study page is on screen; results of late waits apply only while it is.
-    void setShown(bool shown);
 
     QCoro::Task<> startPlayback(std::optional<qint64> token = std::nullopt, bool allowBackup = true,
                                 bool authorize = true);
@@ -183,11 +181,9 @@ public:
     QString durationText() const;
     QString timeLabel() const;
 
-    qint64 loadToken() const { return m_loadToken; }
     bool onBackupSource() const { return m_onBackupSource; }
     QString backupUrl() const { return m_backupUrl; }
     QString lastAuthRequestId() const { return m_lastAuthRequestId; }
-    ProgressRecorder *recorder() const { return m_recorder.get(); }
 
 signals:
     void engineChanged();
@@ -203,7 +199,8 @@ signals:
 private:
     // ProgressRecorder::Page
     void replaceLesson(int index, const LessonRecord &lesson) override;
-    bool isShown() const override { return m_shown && !m_disposed; }
+    // The page is open until close(); results of late waits apply only while it is.
+    bool isShown() const override { return !m_disposed; }
     bool isPlaying() const override { return m_playIntent.playing(); }
     bool isLeaving() const override { return m_leaving; }
 
@@ -270,7 +267,6 @@ private:
     QString m_playSessionId;
     bool m_sourceIsHls = false;
     bool m_disposed = false;
-    bool m_shown = true;
     bool m_leaving = false;
 
     std::optional<std::chrono::milliseconds> m_resumePosition;

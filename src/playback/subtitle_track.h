@@ -34,7 +34,6 @@ public:
     Q_INVOKABLE void toggle() { setOn(!m_on); }
     QString switchLabel() const;
     QString cueText() const { return m_cueText; }
-    const QList<SubtitleCue> &cues() const { return m_cues; }
 
     // Loads the subtitles at `address` ("" for none). The result replaces the track only
     // while `stillWanted` holds afterwards; a file that cannot be read only costs the cues.

@@ -213,7 +213,7 @@ private slots:
         study.clock.runFor(2s);
 
         QCOMPARE(shownText(ui.find("playerLessonTitle")), QStringLiteral("第1讲 极限与连续"));
-        QCOMPARE(shownText(ui.find("playerSourceStatusText")), QStringLiteral("已鉴权"));
+        QCOMPARE(shownText(ui.find("playerSourceStatus")), QStringLiteral("已鉴权"));
         QCOMPARE(shownText(ui.find("playerPlayButton")), QStringLiteral("暂停"));
         QVERIFY(shownText(ui.find("playerTimeText")).endsWith(QStringLiteral(" / 05:00")));
         QVERIFY(shownText(ui.find("playerTimeText")) != QStringLiteral("00:00 / 05:00"));

@@ -82,7 +82,7 @@ Page {
         font.weight: Font.DemiBold
         focusPolicy: Qt.TabFocus
         Accessible.name: text
-        contentItem: Label {
+        contentItem: PlainLabel {
             text: barButton.text
             font: barButton.font
             color: barButton.enabled ? "white" : Qt.rgba(1, 1, 1, 0.38)
@@ -114,34 +114,23 @@ Page {
                 text: "返回"
                 onClicked: page.goBack()
             }
-            Label {
+            PlainLabel {
                 objectName: "playerLessonTitle"
                 Layout.fillWidth: true
                 text: page.controller ? page.controller.lessonTitle : ""
-                textFormat: Text.PlainText
                 color: "white"
                 font.pixelSize: 17
                 font.bold: true
                 elide: Text.ElideRight
                 verticalAlignment: Text.AlignVCenter
             }
-            Rectangle {
+            Chip {
                 objectName: "playerSourceStatus"
-                visible: statusText.text.length > 0
-                implicitWidth: statusText.implicitWidth + 20
-                implicitHeight: 26
-                radius: height / 2
-                color: Qt.rgba(0xB8 / 255, 0x91 / 255, 0x49 / 255, 0.22)
-                border.width: 1
-                border.color: Theme.gold
-                Label {
-                    id: statusText
-                    objectName: "playerSourceStatusText"
-                    anchors.centerIn: parent
-                    text: page.controller ? page.controller.sourceStatusLabel : ""
-                    color: "#E9D3A6"
-                    font.pixelSize: 12
-                }
+                visible: text.length > 0
+                text: page.controller ? page.controller.sourceStatusLabel : ""
+                fill: Qt.rgba(0xB8 / 255, 0x91 / 255, 0x49 / 255, 0.22)
+                outline: Theme.gold
+                textColor: "#E9D3A6"
             }
         }
     }
@@ -167,7 +156,7 @@ Page {
             badgeBottomInset: 18
         }
 
-        Label {
+        PlainLabel {
             objectName: "playerCue"
             visible: text.length > 0
             anchors.horizontalCenter: parent.horizontalCenter
@@ -179,7 +168,6 @@ Page {
             topPadding: 4
             bottomPadding: 4
             text: page.controller ? page.controller.subtitles.cueText : ""
-            textFormat: Text.PlainText
             color: "white"
             font.pixelSize: 20
             style: Text.Outline
@@ -216,11 +204,10 @@ Page {
                 anchors.margins: 24
                 spacing: 18
 
-                Label {
+                PlainLabel {
                     objectName: "playerErrorText"
                     Layout.fillWidth: true
                     text: page.controller ? page.controller.errorText : page.services.studyPages.unavailableText
-                    textFormat: Text.PlainText
                     color: Theme.ink
                     font.pixelSize: 15
                     wrapMode: Text.Wrap
@@ -306,7 +293,7 @@ Page {
                 }
                 onMoved: page.controller.seek.updateDrag(value)
             }
-            Label {
+            PlainLabel {
                 objectName: "playerTimeText"
                 text: page.controller ? page.controller.timeLabel : ""
                 color: Qt.rgba(1, 1, 1, 0.86)
