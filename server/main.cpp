@@ -1,11 +1,15 @@
 #include "core/app_version.h"
 #include "core/clock.h"
 #include "server/accounts/account_actions.h"
+#include "server/accounts/password_attempts.h"
+#include "server/accounts/password_verifier.h"
 #include "server/accounts/session_store.h"
 #include "server/catalogue/catalogue_actions.h"
 #include "server/config/app_config_store.h"
 #include "server/config/config_actions.h"
 #include "server/demo/demo_data.h"
+#include "server/http/http_listener.h"
+#include "server/http/http_routes.h"
 #include "server/live/live_actions.h"
 #include "server/materials/material_actions.h"
 #include "server/materials/material_front.h"
@@ -19,15 +23,20 @@
 #include "server/quit_on_signals.h"
 #include "server/routing/action_router.h"
 #include "server/routing/envelope_front.h"
+#include "server/security/rate_window.h"
 #include "server/security/security_actions.h"
 #include "server/server_settings.h"
 #include "server/storage/database.h"
 #include "server/storage/schema_migrations.h"
+#include "server/testing/clock_test_actions.h"
+#include "server/testing/shifted_clock.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QSslKey>
+#include <QSslSocket>
 #include <QUrl>
 #include <cstdio>
 
@@ -65,6 +74,17 @@ std::optional<QByteArray> mediaSecret(const ServerSettings &settings)
     constexpr qsizetype minSecretBytes = 16;
     const QByteArray secret = readFile(settings.mediaSecretFile).trimmed();
     return secret.size() >= minSecretBytes ? std::optional<QByteArray>(secret) : std::nullopt;
+}
+
+// TLS for the server side: our certificate and key, no client certificates asked for.
+QSslConfiguration serverTls(const QSslCertificate &certificate, const QSslKey &key)
+{
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(certificate);
+    tls.setPrivateKey(key);
+    tls.setProtocol(QSsl::SecureProtocols);
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+    return tls;
 }
 
 void printDemoMediaPlan()
@@ -121,35 +141,45 @@ int main(int argc, char *argv[])
     if (certificate.isNull() || key.isNull())
         return fail(exitFailure, QStringLiteral("cannot read the certificate or key"));
 
-    const SessionPolicy sessionPolicy{Clock::system(), settings->sessionTtlSeconds};
+    // One clock for every rule; only the test action advanceServerClock moves it.
+    ShiftedClock clock;
+    const SessionPolicy sessionPolicy{clock, settings->sessionTtlSeconds};
     ActionRouter router(database, sessionPolicy);
     addConfigActions(router);
-    addAccountActions(router, sessionPolicy);
+    PasswordVerifier passwordVerifier;
+    PasswordAttempts passwordAttempts(clock);
+    addAccountActions(router, {sessionPolicy, passwordVerifier, passwordAttempts});
     addCatalogueActions(router);
-    addSecurityActions(router);
+    RateWindow unverifiedSecurityReports(clock, 60, 10 * 60'000);
+    addSecurityActions(router, unverifiedSecurityReports);
     addProgressActions(router);
-    MediaLinkSigner mediaLinks(*secret, Clock::system(), settings->mediaLinkTtlSeconds);
+    MediaLinkSigner mediaLinks(*secret, clock, settings->mediaLinkTtlSeconds);
     addPlaybackActions(router, mediaLinks);
     addLiveActions(router, mediaLinks);
     MediaLinkSigner materialLinks(MediaLinkSigner::derivedSecret(*secret, "material links"),
-                                  Clock::system(), settings->materialLinkTtlSeconds,
+                                  clock, settings->materialLinkTtlSeconds,
                                   QStringLiteral("materials"));
     addMaterialActions(router, materialLinks);
     MediaFaults mediaFaults;
-    if (settings->enableTestActions)
+    if (settings->enableTestActions) {
         addMediaTestActions(router, mediaFaults);
+        addClockTestActions(router, clock);
+    }
 
-    EnvelopeFront front(router, settings->gatewayWrap);
+    HttpRoutes routes;
+    EnvelopeFront envelopeFront(router, settings->gatewayWrap);
+    envelopeFront.addRoutes(routes);
     const MediaLibrary mediaLibrary(settings->mediaDir);
     MediaFront mediaFront(mediaLinks, mediaLibrary, mediaFaults);
-    mediaFront.addRoutes(front.server());
+    mediaFront.addRoutes(routes);
     MaterialFront materialFront(materialLinks, database);
-    materialFront.addRoutes(front.server());
-    const quint16 port = front.listen(settings->listenAddress, settings->port, certificate, key);
-    if (port == 0)
+    materialFront.addRoutes(routes);
+    HttpListener listener(routes, settings->httpLimits, serverTls(certificate, key));
+    if (!listener.listen(settings->listenAddress, settings->port))
         return fail(exitFailure, QStringLiteral("cannot listen on %1:%2")
                                      .arg(settings->listenAddress.toString())
                                      .arg(settings->port));
+    const quint16 port = listener.serverPort();
     QuitOnSignals quitOnSignals;
 
     QUrl base;

@@ -57,13 +57,24 @@ std::optional<ServerSettings> ServerSettings::fromArguments(const QStringList &a
                                              QStringLiteral("SECONDS"));
     const QCommandLineOption enableTestActions(
         QStringLiteral("enable-test-actions"),
-        QStringLiteral("Accept setMediaFault, which breaks a lesson's media on purpose."));
+        QStringLiteral("Accept setMediaFault and advanceServerClock, which break a lesson's "
+                       "media and move the clock on purpose."));
+    const QCommandLineOption maxConnections(
+        QStringLiteral("max-connections"),
+        QStringLiteral("Connections open at once (default 128); a new one past it closes the "
+                       "one waiting longest."),
+        QStringLiteral("N"));
+    const QCommandLineOption requestTimeLimit(
+        QStringLiteral("request-time-limit"),
+        QStringLiteral("Seconds a connection has for its TLS handshake and whole request "
+                       "(default 15)."),
+        QStringLiteral("SECONDS"));
     const QCommandLineOption listDemoMedia(
         QStringLiteral("list-demo-media"),
         QStringLiteral("Print the demo lessons that have media, for scripts/make-media, and exit."));
     parser.addOptions({database, port, listen, cert, key, gatewayWrap, setConfig, sessionTtl,
                        seedDemo, mediaDir, mediaSecretFile, mediaLinkTtl, materialLinkTtl,
-                       enableTestActions, listDemoMedia});
+                       enableTestActions, listDemoMedia, maxConnections, requestTimeLimit});
 
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -125,6 +136,24 @@ std::optional<ServerSettings> ServerSettings::fromArguments(const QStringList &a
     settings.mediaDir = parser.value(mediaDir);
     settings.mediaSecretFile = parser.value(mediaSecretFile);
     settings.enableTestActions = parser.isSet(enableTestActions);
+
+    // Whole numbers from 1, when given.
+    int timeLimitSeconds = settings.httpLimits.requestTimeLimitMs / 1000;
+    const std::pair<const QCommandLineOption *, int *> counts[] = {
+        {&maxConnections, &settings.httpLimits.maxConnections},
+        {&requestTimeLimit, &timeLimitSeconds}};
+    for (const auto &[option, value] : counts) {
+        if (!parser.isSet(*option))
+            continue;
+        bool ok = false;
+        *value = parser.value(*option).toInt(&ok);
+        if (!ok || *value < 1 || *value > 100'000) {
+            *error = QStringLiteral("--%1 takes a number from 1 to 100000")
+                         .arg(option->names().constFirst());
+            return std::nullopt;
+        }
+    }
+    settings.httpLimits.requestTimeLimitMs = timeLimitSeconds * 1000;
 
     for (const QString &change : parser.values(setConfig)) {
         const qsizetype equals = change.indexOf(u'=');

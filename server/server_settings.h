@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/http/http_limits.h"
+
 #include <QHostAddress>
 #include <QList>
 #include <QPair>
@@ -32,8 +34,10 @@ struct ServerSettings
     qint64 mediaLinkTtlSeconds = 2 * 60 * 60;
     // How long a signed material link stays valid, in seconds.
     qint64 materialLinkTtlSeconds = 5 * 60;
-    // Registers the actions that tests use to break media on purpose.
+    // Registers the actions that tests use to break media and move the clock on purpose.
     bool enableTestActions = false;
+    // What one connection may cost; the connection cap and the request time limit can be set.
+    HttpLimits httpLimits;
     // Print the demo lessons that need media (tab-separated) and exit; needs no other option.
     bool listDemoMedia = false;
 

@@ -1,11 +1,16 @@
 #include "server/accounts/account_actions.h"
 
+#include "core/clock.h"
 #include "server/accounts/account_eraser.h"
 #include "server/accounts/account_store.h"
+#include "server/accounts/password_attempts.h"
+#include "server/accounts/password_verifier.h"
 #include "server/accounts/session_store.h"
 #include "server/accounts/sign_in_answer.h"
 #include "server/routing/action_answers.h"
 #include "server/routing/action_router.h"
+
+#include <algorithm>
 
 namespace server {
 
@@ -22,37 +27,100 @@ Json accountDisabled()
     return failureAnswer("ACCOUNT_DISABLED", QStringLiteral("账号已停用，请联系班主任"));
 }
 
-ActionReply signIn(const ActionRequest &request, const SessionPolicy &policy)
+Json invalidCredentials()
 {
-    const Json &envelope = request.envelope;
-    Database &database = request.database;
-    const QString phone = textOf(envelope, "phone", textOf(envelope, "account")).trimmed();
-    const QString password = textOf(envelope, "password");
-    const QString deviceId = textOf(envelope, "deviceId").trimmed();
+    return failureAnswer("INVALID_CREDENTIALS", QStringLiteral("手机号或密码错误"));
+}
 
+QFuture<ActionReply> ready(ActionReply reply)
+{
+    return QtFuture::makeReadyFuture(std::move(reply));
+}
+
+ActionReply tooManyAttempts(qint64 waitMs)
+{
+    const qint64 minutes = std::max<qint64>(1, (waitMs + 59'999) / 60'000);
+    return failureAnswer("TOO_MANY_ATTEMPTS",
+                         QStringLiteral("密码错误次数过多，请 %1 分钟后再试").arg(minutes));
+}
+
+// Too many password checks wait already; the client reads 429 as "busy, try again".
+ActionReply serviceBusy()
+{
+    return {failureAnswer("SERVICE_BUSY", QStringLiteral("服务繁忙，请稍后重试")), 429};
+}
+
+// What a sign-in sends, read before the request is gone.
+struct SignInRequest
+{
+    QString phone;
+    QString password;
+    QString deviceId;
+    QString deviceName;
+    QString platform;
+    bool withBootstrap = false;
+
+    static SignInRequest of(const Json &envelope)
+    {
+        return {textOf(envelope, "phone", textOf(envelope, "account")).trimmed(),
+                textOf(envelope, "password"),
+                textOf(envelope, "deviceId").trimmed(),
+                textOf(envelope, "deviceName"),
+                textOf(envelope, "platform"),
+                isTrue(envelope, "deferLearningStats")};
+    }
+};
+
+// After the password matched: the account as it is now (it may have changed while the
+// password was checked), its state and its device, then a new session.
+ActionReply completeSignIn(Database &database, const AccountServices &services,
+                           const SignInRequest &signIn, qint64 accountId)
+{
     AccountStore accounts(database);
-    const std::optional<AccountRow> account =
-        phone.isEmpty() ? std::nullopt : accounts.findByPhone(phone);
-    // An unknown phone is checked against an empty hash at the same cost, and both
-    // failures read alike, so the answer does not tell which phones have accounts.
-    const bool passwordMatches = (account ? account->password : PasswordHash()).matches(password);
-    if (!account || !passwordMatches)
-        return failureAnswer("INVALID_CREDENTIALS", QStringLiteral("手机号或密码错误"));
+    const std::optional<AccountRow> account = accounts.findById(accountId);
+    if (!account || account->phone != signIn.phone)
+        return invalidCredentials();
     if (account->disabled)
         return accountDisabled();
-    if (deviceId.isEmpty())
+    if (signIn.deviceId.isEmpty())
         return failureAnswer("INVALID_ARGUMENT", QStringLiteral("缺少设备标识，请重启应用后重试"));
 
+    // Told only after the right password, so that the answer says nothing about an
+    // account to someone without it; guessing the password is what the back-off limits.
+    const qint64 nowMs = services.sessions.clock.nowMs();
     const std::optional<QString> boundDevice = accounts.boundDevice(account->id);
-    if (boundDevice && *boundDevice != deviceId)
+    if (boundDevice && *boundDevice != signIn.deviceId)
         return deviceBoundOther();
-    if (!boundDevice) {
-        accounts.bindDevice(account->id, deviceId, textOf(envelope, "deviceName"),
-                            textOf(envelope, "platform"), request.nowMs);
-    }
-    const QString token = SessionStore(database, policy).open(account->id, deviceId);
-    return signInAnswer(database, *account, token, isTrue(envelope, "deferLearningStats"),
-                        request.nowMs);
+    if (!boundDevice)
+        accounts.bindDevice(account->id, signIn.deviceId, signIn.deviceName, signIn.platform, nowMs);
+    const QString token = SessionStore(database, services.sessions).open(account->id, signIn.deviceId);
+    return signInAnswer(database, *account, token, signIn.withBootstrap, nowMs);
+}
+
+// A phone that failed too often waits before its password is even checked. An unknown
+// phone is checked against an empty hash at the same cost and counts alike, and both
+// failures read alike, so the answer does not tell which phones have accounts.
+QFuture<ActionReply> signIn(const ActionRequest &request, const AccountServices &services)
+{
+    const SignInRequest signIn = SignInRequest::of(request.envelope);
+    if (const qint64 waitMs = services.attempts.waitMs(signIn.phone))
+        return ready(tooManyAttempts(waitMs));
+    const std::optional<AccountRow> account =
+        signIn.phone.isEmpty() ? std::nullopt : AccountStore(request.database).findByPhone(signIn.phone);
+    std::optional<QFuture<bool>> check =
+        services.verifier.matches(account ? account->password : PasswordHash(), signIn.password);
+    if (!check)
+        return ready(serviceBusy());
+    services.attempts.checking(signIn.phone);
+
+    Database &database = request.database;
+    const qint64 accountId = account ? account->id : 0;
+    return check->then(&services.verifier, [&database, services, signIn, accountId](bool matched) {
+        if (!matched || accountId == 0)
+            return ActionReply(invalidCredentials());
+        services.attempts.succeeded(signIn.phone);
+        return completeSignIn(database, services, signIn, accountId);
+    });
 }
 
 // Resuming is the one action that reads the session itself: a disabled account and a
@@ -81,34 +149,56 @@ ActionReply resume(const ActionRequest &request, const SessionPolicy &policy)
                         request.nowMs);
 }
 
-// Deletes the signed-in account once its password is given again. The password is
-// checked like a sign-in checks it (in constant time, an empty one at the same cost).
-ActionReply deleteAccount(const ActionRequest &request)
+// Deletes the signed-in account once its password is given again, checked as a sign-in
+// checks it: off the event loop, and behind the same back-off for the account's phone.
+QFuture<ActionReply> deleteAccount(const ActionRequest &request, const AccountServices &services)
 {
     const AccountRow &account = *request.account;
-    if (!account.password.matches(textOf(request.envelope, "password")))
-        return failureAnswer("PASSWORD_INCORRECT", QStringLiteral("密码不正确，账号未注销"));
-    AccountEraser(request.database).erase(account.id, request.nowMs);
-    return successAnswer({{"msg", toStdString(QStringLiteral("账号已注销"))}});
+    if (const qint64 waitMs = services.attempts.waitMs(account.phone))
+        return ready(tooManyAttempts(waitMs));
+    std::optional<QFuture<bool>> check =
+        services.verifier.matches(account.password, textOf(request.envelope, "password"));
+    if (!check)
+        return ready(serviceBusy());
+    services.attempts.checking(account.phone);
+
+    Database &database = request.database;
+    return check->then(&services.verifier, [&database, services, account](bool matched) {
+        if (!matched)
+            return ActionReply(failureAnswer("PASSWORD_INCORRECT",
+                                             QStringLiteral("密码不正确，账号未注销")));
+        services.attempts.succeeded(account.phone);
+        // Deleted meanwhile by another request of the same session: nothing is left to do.
+        const std::optional<AccountRow> current = AccountStore(database).findById(account.id);
+        if (!current || current->phone != account.phone)
+            return ActionReply(failureAnswer("SESSION_INVALID", QStringLiteral("登录已失效，请重新登录")));
+        AccountEraser(database).erase(account.id, services.sessions.clock.nowMs());
+        return ActionReply(successAnswer({{"msg", toStdString(QStringLiteral("账号已注销"))}}));
+    });
 }
 
 } // namespace
 
-void addAccountActions(ActionRouter &router, const SessionPolicy &policy)
+void addAccountActions(ActionRouter &router, const AccountServices &services)
 {
-    router.add(QStringLiteral("loginAppAccount"), SessionRule::None,
-               [&policy](const ActionRequest &request) { return signIn(request, policy); });
+    router.addDeferred(QStringLiteral("loginAppAccount"), SessionRule::None,
+                       [services](const ActionRequest &request) { return signIn(request, services); });
     router.add(QStringLiteral("resumeAppSession"), SessionRule::None,
-               [&policy](const ActionRequest &request) { return resume(request, policy); });
+               [&policy = services.sessions](const ActionRequest &request) {
+                   return resume(request, policy);
+               });
     // Signing out always succeeds: an unknown or already ended session is already out.
     router.add(QStringLiteral("logoutAppSession"), SessionRule::None,
-               [&policy](const ActionRequest &request) {
+               [&policy = services.sessions](const ActionRequest &request) {
                    const QString token = textOf(request.envelope, "sessionToken").trimmed();
                    if (!token.isEmpty())
                        SessionStore(request.database, policy).revoke(token);
                    return successAnswer();
                });
-    router.add(QStringLiteral("deleteMyAppAccount"), SessionRule::PhoneChecked, deleteAccount);
+    router.addDeferred(QStringLiteral("deleteMyAppAccount"), SessionRule::PhoneChecked,
+                       [services](const ActionRequest &request) {
+                           return deleteAccount(request, services);
+                       });
 }
 
 } // namespace server

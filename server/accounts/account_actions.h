@@ -3,11 +3,22 @@
 namespace server {
 
 class ActionRouter;
+class PasswordAttempts;
+class PasswordVerifier;
 struct SessionPolicy;
+
+// What the account actions share: how sessions are made, the password checks off the
+// event loop and the failed attempts per phone.
+struct AccountServices
+{
+    const SessionPolicy &sessions;
+    PasswordVerifier &verifier;
+    PasswordAttempts &attempts;
+};
 
 // loginAppAccount, resumeAppSession, logoutAppSession and deleteMyAppAccount: signing in
 // with phone and password on the account's bound device, resuming a session by its token,
 // ending one, and deleting the signed-in account when its password is given again.
-void addAccountActions(ActionRouter &router, const SessionPolicy &policy);
+void addAccountActions(ActionRouter &router, const AccountServices &services);
 
 } // namespace server

@@ -8,8 +8,11 @@ void AccountEraser::erase(qint64 accountId, qint64 nowMs)
 {
     m_database.inTransaction([this, accountId, nowMs] {
         // Before the account's phone is replaced below.
-        m_database.run(QStringLiteral("UPDATE security_events SET phone = NULL WHERE phone ="
-                                      " (SELECT phone FROM accounts WHERE id = ?)"),
+        m_database.run(QStringLiteral("UPDATE security_events SET phone = NULL, device_id = NULL"
+                                      " WHERE phone = (SELECT phone FROM accounts WHERE id = ?)"),
+                       {accountId});
+        m_database.run(QStringLiteral("UPDATE entitlements SET student_course_name = ''"
+                                      " WHERE account_ref = ?"),
                        {accountId});
         const QStringList personalRows = {
             QStringLiteral("DELETE FROM sessions WHERE account_ref = ?"),

@@ -12,8 +12,9 @@ class Database;
 // display name, the password hash and salt, the phone, the study profile, the class (and so
 // the place in class rankings), lesson progress, progress reports and play sessions.
 // Kept, detached from the person: the account row itself under a placeholder phone, as the
-// anchor of the entitlement (order) history the platform must keep, and the security
-// event reports, with their phone cleared. The row can never sign in again: its hash
+// anchor of the entitlement (order) history the platform must keep (without the course
+// names given for the student), and the security event reports, with their phone and
+// device id cleared. The row can never sign in again: its hash
 // matches no password and its phone is no phone.
 class AccountEraser
 {

@@ -3,11 +3,27 @@
 #include "server/accounts/account_store.h"
 #include "server/storage/database.h"
 
+#include <QRegularExpression>
+
 namespace server {
 
 namespace {
 
 constexpr int shownRows = 10;
+
+// A classmate's name as the ranking may show it: the first Chinese character, else the first
+// letter or digit upper-cased, then "*"; "*" alone when there is neither. The client makes
+// "张同学" or "A同学" (or "同班同学") of it, so no name leaves the server in full.
+std::string rankingName(const QString &name)
+{
+    static const QRegularExpression chinese(QStringLiteral("[\\x{3400}-\\x{9fff}]"));
+    static const QRegularExpression letterOrDigit(QStringLiteral("[A-Za-z0-9]"));
+    const QString trimmed = name.trimmed();
+    QRegularExpressionMatch kept = chinese.match(trimmed);
+    if (!kept.hasMatch())
+        kept = letterOrDigit.match(trimmed);
+    return toStdString((kept.hasMatch() ? kept.captured().toUpper() : QString()) + u'*');
+}
 
 } // namespace
 
@@ -52,7 +68,7 @@ Json classLearningOf(Database &database, const AccountRow &account)
             myRank = rank;
         if (rank <= shownRows) {
             rows.push_back({{"rank", rank},
-                            {"displayName", toStdString(members.value(1).toString())},
+                            {"displayName", rankingName(members.value(1).toString())},
                             {"totalWatchMs", watchMs},
                             {"completedLessons", members.value(3).toLongLong()},
                             {"touchedLessons", members.value(4).toLongLong()},

@@ -1,24 +1,17 @@
 #include "server/materials/material_front.h"
 
-#include "server/storage/database.h"
+#include "server/http/http_routes.h"
+#include "server/http/request_log_line.h"
 #include "server/materials/material_entry.h"
 #include "server/materials/material_handout.h"
 #include "server/media/media_link_signer.h"
-#include "server/http/request_log_line.h"
+#include "server/storage/database.h"
 
 #include <QDateTime>
-#include <QHttpServer>
 
 namespace server {
 
 namespace {
-
-using Status = QHttpServerResponder::StatusCode;
-
-void writePlain(QHttpServerResponder &responder, Status status, const QByteArray &text)
-{
-    responder.write(text, {{"Content-Type", "text/plain; charset=utf-8"}}, status);
-}
 
 void logMaterialRequest(const QString &materialId, const QString &file, int status)
 {
@@ -28,33 +21,27 @@ void logMaterialRequest(const QString &materialId, const QString &file, int stat
                      .arg(status));
 }
 
-// Answers with the handout of materialId when the link is good, and gives the status.
-int serve(const MediaLinkSigner &signer, Database &database, const QString &expiresAt,
-          const QString &signature, const QString &materialId, const QString &file,
-          QHttpServerResponder &responder)
+// The answer for /materials/<expiresAtSec>/<signature>/<materialId>/<file>; any other
+// shape lacks the expiry or the signature and is refused like a forged link.
+HttpResponse handoutAnswer(const MediaLinkSigner &signer, Database &database,
+                           const QStringList &segments)
 {
-    if (!signer.allows(materialId, expiresAt, signature)) {
-        writePlain(responder, Status::Forbidden, QByteArrayLiteral("link expired or not signed\n"));
-        return 403;
-    }
+    if (segments.size() != 5 || !signer.allows(segments.at(3), segments.at(1), segments.at(2)))
+        return HttpResponse::text(403, "link expired or not signed\n");
     std::optional<MaterialEntry> material;
     try {
-        material = MaterialEntry::find(database, materialId);
+        material = MaterialEntry::find(database, segments.at(3));
     } catch (const DatabaseError &) {
-        writePlain(responder, Status::InternalServerError, QByteArrayLiteral("material unavailable\n"));
-        return 500;
+        return HttpResponse::text(500, "material unavailable\n");
     }
-    if (!material || MaterialHandout::fileNameOf(*material) != file) {
-        writePlain(responder, Status::NotFound, QByteArrayLiteral("no such material\n"));
-        return 404;
-    }
+    if (!material || MaterialHandout::fileNameOf(*material) != segments.at(4))
+        return HttpResponse::text(404, "no such material\n");
     const MaterialHandout handout = MaterialHandout::of(*material);
-    responder.write(handout.bytes,
-                    {{"Content-Type", handout.contentType},
-                     {"Content-Disposition", handout.contentDisposition},
-                     {"Cache-Control", "private, no-store"}},
-                    Status::Ok);
-    return 200;
+    return {200,
+            {{"Content-Type", handout.contentType},
+             {"Content-Disposition", handout.contentDisposition},
+             {"Cache-Control", "private, no-store"}},
+            handout.bytes};
 }
 
 } // namespace
@@ -64,23 +51,15 @@ MaterialFront::MaterialFront(const MediaLinkSigner &signer, Database &database)
 {
 }
 
-void MaterialFront::addRoutes(QHttpServer &server)
+void MaterialFront::addRoutes(HttpRoutes &routes)
 {
-    server.route(QStringLiteral("/materials/<arg>/<arg>/<arg>/<arg>"),
-                 QHttpServerRequest::Method::Get,
-                 [this](const QString &expiresAt, const QString &signature,
-                        const QString &materialId, const QString &file, const QHttpServerRequest &,
-                        QHttpServerResponder &&responder) {
-                     const int status = serve(m_signer, m_database, expiresAt, signature,
-                                              materialId, file, responder);
-                     logMaterialRequest(materialId, file, status);
-                 });
-    // Any other material path lacks the expiry or the signature: refused like a forged link.
-    server.route(QStringLiteral("/materials/<arg>"), QHttpServerRequest::Method::Get,
-                 [](const QUrl &, const QHttpServerRequest &, QHttpServerResponder &&responder) {
-                     writePlain(responder, Status::Forbidden, QByteArrayLiteral("link not signed\n"));
-                     logMaterialRequest(QString(), QString(), 403);
-                 });
+    routes.add("GET", QStringLiteral("materials"),
+               [this](const HttpRequest &request, HttpExchange &exchange) {
+                   const QStringList segments = request.segments();
+                   const HttpResponse answer = handoutAnswer(m_signer, m_database, segments);
+                   exchange.respond(answer);
+                   logMaterialRequest(segments.value(3), segments.value(4), answer.status);
+               });
 }
 
 } // namespace server

@@ -1,10 +1,9 @@
 #pragma once
 
-class QHttpServer;
-
 namespace server {
 
 class Database;
+class HttpRoutes;
 class MediaLinkSigner;
 
 // The material face of the server: GET /materials/<expiresAtSec>/<signature>/<materialId>/
@@ -17,7 +16,7 @@ class MaterialFront
 public:
     MaterialFront(const MediaLinkSigner &signer, Database &database);
 
-    void addRoutes(QHttpServer &server);
+    void addRoutes(HttpRoutes &routes);
 
 private:
     const MediaLinkSigner &m_signer;

@@ -1,39 +1,27 @@
 #include "server/media/media_front.h"
 
+#include "server/http/http_routes.h"
+#include "server/http/request_log_line.h"
 #include "server/media/byte_range.h"
 #include "server/media/media_faults.h"
 #include "server/media/media_file_type.h"
 #include "server/media/media_library.h"
 #include "server/media/media_link_signer.h"
-#include "server/http/request_log_line.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QHttpServer>
-#include <QTcpSocket>
 
 namespace server {
 
 namespace {
 
-using Status = QHttpServerResponder::StatusCode;
-
-// Stalled replies hold a connection each; beyond this many the oldest is closed.
-constexpr size_t maxStalledReplies = 32;
-
-void writePlain(QHttpServerResponder &responder, Status status, const QByteArray &text)
-{
-    responder.write(text, {{"Content-Type", "text/plain; charset=utf-8"}}, status);
-}
-
 // Every byte flipped in a fixed pattern: the length stays and ranges stay consistent, but
 // no container or codec recognises the result.
-QByteArray garbled(QByteArray bytes)
+void garble(QByteArray &bytes)
 {
     for (char &byte : bytes)
         byte = char(byte ^ 0x5A);
-    return bytes;
 }
 
 void logMediaRequest(const QString &folder, const QString &file, const QString &status,
@@ -53,103 +41,77 @@ MediaFront::MediaFront(const MediaLinkSigner &signer, const MediaLibrary &librar
 {
 }
 
-void MediaFront::addRoutes(QHttpServer &server)
+void MediaFront::addRoutes(HttpRoutes &routes)
 {
-    server.route(QStringLiteral("/media/<arg>/<arg>/<arg>/<arg>"), QHttpServerRequest::Method::Get,
-                 [this](const QString &expiresAt, const QString &signature, const QString &folder,
-                        const QString &file, const QHttpServerRequest &request,
-                        QHttpServerResponder &&responder) {
-                     QElapsedTimer elapsed;
-                     elapsed.start();
-                     const int status = serve(expiresAt, signature, folder, file, request, responder);
-                     if (status == 0)
-                         stall(std::move(responder));
-                     logMediaRequest(folder, file,
-                                     status == 0 ? QStringLiteral("stalled") : QString::number(status),
-                                     elapsed.elapsed());
-                 });
-    // Any other media path lacks the expiry or the signature: refused like a forged link.
-    server.route(QStringLiteral("/media/<arg>"), QHttpServerRequest::Method::Get,
-                 [](const QUrl &, const QHttpServerRequest &, QHttpServerResponder &&responder) {
-                     writePlain(responder, Status::Forbidden, QByteArrayLiteral("link not signed\n"));
-                     logMediaRequest(QString(), QString(), QStringLiteral("403"), 0);
-                 });
+    routes.add("GET", QStringLiteral("media"), [this](const HttpRequest &request, HttpExchange &exchange) {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const QStringList segments = request.segments();
+        const int status = serve(segments, request, exchange);
+        logMediaRequest(segments.value(3), segments.value(4),
+                        status == 0 ? QStringLiteral("stalled") : QString::number(status),
+                        elapsed.elapsed());
+    });
 }
 
-// Answers the request and gives its status, or 0 for a stall that the caller holds open.
-int MediaFront::serve(const QString &expiresAt, const QString &signature, const QString &folder,
-                      const QString &file, const QHttpServerRequest &request,
-                      QHttpServerResponder &responder)
+int MediaFront::serve(const QStringList &segments, const HttpRequest &request, HttpExchange &exchange)
 {
-    if (!m_signer.allows(folder, expiresAt, signature)) {
-        writePlain(responder, Status::Forbidden, QByteArrayLiteral("link expired or not signed\n"));
+    // /media/<expiresAtSec>/<signature>/<folder>/<file>; any other shape lacks the expiry
+    // or the signature and is refused like a forged link.
+    if (segments.size() != 5 || !m_signer.allows(segments.at(3), segments.at(1), segments.at(2))) {
+        exchange.respond(HttpResponse::text(403, "link expired or not signed\n"));
         return 403;
     }
+    const QString &folder = segments.at(3);
+    const QString &file = segments.at(4);
     const std::optional<MediaFileType> type = MediaFileType::of(file);
     const std::optional<QString> path = type ? m_library.filePath(folder, file) : std::nullopt;
     const MediaFault fault = type ? m_faults.faultFor(folder, type->format) : MediaFault::None;
     if (!path || fault == MediaFault::NotFound) {
-        writePlain(responder, Status::NotFound, QByteArrayLiteral("no such media\n"));
+        exchange.respond(HttpResponse::text(404, "no such media\n"));
         return 404;
     }
-    QFile media(*path);
-    if (fault == MediaFault::ServerError || !media.open(QIODevice::ReadOnly)) {
-        writePlain(responder, Status::InternalServerError, QByteArrayLiteral("media unavailable\n"));
+    auto media = std::make_unique<QFile>(*path);
+    if (fault == MediaFault::ServerError || !media->open(QIODevice::ReadOnly)) {
+        exchange.respond(HttpResponse::text(500, "media unavailable\n"));
         return 500;
     }
 
-    const qint64 size = media.size();
-    const ByteRange range = ByteRange::fromHeader(request.value(QByteArrayLiteral("Range")), size);
+    const qint64 size = media->size();
+    const ByteRange range = ByteRange::fromHeader(request.header("range"), size);
     if (range.kind == ByteRange::Kind::Unsatisfiable) {
-        responder.write(QByteArray(),
-                        {{"Content-Type", "text/plain; charset=utf-8"},
-                         {"Content-Range", "bytes */" + QByteArray::number(size)}},
-                        Status::RequestRangeNotSatisfiable);
+        exchange.respond({416,
+                          {{"Content-Type", "text/plain; charset=utf-8"},
+                           {"Content-Range", "bytes */" + QByteArray::number(size)}},
+                          {}});
         return 416;
     }
-
-    QByteArray bytes;
-    if (fault != MediaFault::Stall) {
-        media.seek(range.first);
-        bytes = media.read(range.length());
-        if (bytes.size() != range.length()) {
-            writePlain(responder, Status::InternalServerError, QByteArrayLiteral("media unreadable\n"));
-            return 500;
-        }
+    if (!media->seek(range.first)) {
+        exchange.respond(HttpResponse::text(500, "media unreadable\n"));
+        return 500;
     }
 
     const bool partial = range.kind == ByteRange::Kind::Partial;
-    const Status status = partial ? Status::PartialContent : Status::Ok;
-    responder.writeStatusLine(status);
-    responder.writeHeader("Content-Type", type->contentType);
-    responder.writeHeader("Accept-Ranges", "bytes");
-    responder.writeHeader("Cache-Control", "private, no-store");
+    HttpResponse head{partial ? 206 : 200,
+                      {{"Content-Type", type->contentType},
+                       {"Accept-Ranges", "bytes"},
+                       {"Cache-Control", "private, no-store"}},
+                      {}};
     if (partial) {
-        responder.writeHeader("Content-Range", "bytes " + QByteArray::number(range.first) + '-'
-                                                   + QByteArray::number(range.last) + '/'
-                                                   + QByteArray::number(size));
+        head.headers.append({"Content-Range", "bytes " + QByteArray::number(range.first) + '-'
+                                                  + QByteArray::number(range.last) + '/'
+                                                  + QByteArray::number(size)});
     }
-    responder.writeHeader("Content-Length", QByteArray::number(range.length()));
     if (fault == MediaFault::Stall) {
-        responder.writeBody(QByteArray()); // ends the headers; the body never follows
+        exchange.respondAndHold(head, range.length());
         return 0;
     }
+    StreamedBody body{std::move(media), range.length(), {}};
     // A playlist stays readable so that the player gets as far as the broken segments.
     if (fault == MediaFault::Corrupt && !file.endsWith(QLatin1String(".m3u8")))
-        bytes = garbled(std::move(bytes));
-    responder.writeBody(bytes);
-    return int(status);
-}
-
-void MediaFront::stall(QHttpServerResponder &&responder)
-{
-    QPointer<QTcpSocket> socket = responder.socket();
-    m_stalled.push_back({std::move(responder), socket});
-    if (m_stalled.size() > maxStalledReplies) {
-        if (m_stalled.front().socket)
-            m_stalled.front().socket->abort();
-        m_stalled.pop_front();
-    }
+        body.transform = garble;
+    exchange.respondStreamed(head, std::move(body));
+    return head.status;
 }
 
 } // namespace server

@@ -22,12 +22,13 @@ QString PlaySessionStore::issue(qint64 accountRef, qint64 lessonRef, qint64 nowM
 std::optional<PlaySession> PlaySessionStore::find(const QString &playSessionId, qint64 accountRef)
 {
     QSqlQuery query = m_database.run(
-        QStringLiteral("SELECT lesson_ref, issued_at_ms FROM play_sessions"
+        QStringLiteral("SELECT lesson_ref, issued_at_ms, watched_ms FROM play_sessions"
                        " WHERE play_session_id = ? AND account_ref = ?"),
         {playSessionId, accountRef});
     if (!query.next())
         return std::nullopt;
-    return PlaySession{query.value(0).toLongLong(), query.value(1).toLongLong()};
+    return PlaySession{query.value(0).toLongLong(), query.value(1).toLongLong(),
+                       query.value(2).toLongLong()};
 }
 
 } // namespace server

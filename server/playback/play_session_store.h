@@ -12,6 +12,7 @@ struct PlaySession
 {
     qint64 lessonRef = 0;
     qint64 issuedAtMs = 0;
+    qint64 watchedMs = 0; // the watched time of the progress reports counted for it
 };
 
 // The plays that authPlayback authorised (table play_sessions); progress reports name

@@ -7,6 +7,8 @@
 #include "server/routing/action_answers.h"
 #include "server/routing/action_router.h"
 
+#include <algorithm>
+
 namespace server {
 
 namespace {
@@ -25,6 +27,18 @@ constexpr qint64 positionToleranceMs = 5000;
 qint64 longestPlausibleDuration(qint64 lessonDurationMs)
 {
     return lessonDurationMs + lessonDurationMs / 2 + 60'000;
+}
+
+// The watched time one play can account for: the wall time since it was authorised at the
+// fastest rate the player offers, plus slack for the time a retried authorisation carries
+// over from the play before it. Watched time is wall time while playing, so an honest
+// client stays below the wall time alone.
+constexpr double fastestPlaybackRate = 3.0;
+constexpr qint64 playSlackMs = 120'000;
+bool exceedsPlayTime(const PlaySession &play, qint64 watchDeltaMs, qint64 nowMs)
+{
+    const qint64 elapsedMs = std::max<qint64>(0, nowMs - play.issuedAtMs);
+    return play.watchedMs + watchDeltaMs > qint64(double(elapsedMs) * fastestPlaybackRate) + playSlackMs;
 }
 
 bool impossibleProgress(const ProgressReport &report)
@@ -61,12 +75,16 @@ ActionReply recordProgress(const ActionRequest &request)
     const PublishedLesson &lesson = *access.lesson;
     if (report->durationMs > longestPlausibleDuration(lesson.durationMs))
         return failureAnswer("INVALID_PROGRESS", QStringLiteral("学习进度无效"));
-    if (!report->playSessionId.isEmpty()) {
-        const std::optional<PlaySession> play =
-            PlaySessionStore(request.database).find(report->playSessionId, account.id);
-        if (!play || play->lessonRef != lesson.ref)
-            return failureAnswer("INVALID_PLAY_SESSION", QStringLiteral("播放会话无效"));
-    }
+    // Every report belongs to a play that authPlayback authorised for this lesson, and
+    // counts only as much watched time as that play can have lasted. Both refusals are
+    // final for the client's queue, which keeps the record and sends the next one.
+    const std::optional<PlaySession> play = report->playSessionId.isEmpty()
+        ? std::nullopt
+        : PlaySessionStore(request.database).find(report->playSessionId, account.id);
+    if (!play || play->lessonRef != lesson.ref)
+        return failureAnswer("INVALID_PLAY_SESSION", QStringLiteral("播放会话无效"));
+    if (exceedsPlayTime(*play, report->watchDeltaMs, nowMs))
+        return failureAnswer("INVALID_PROGRESS", QStringLiteral("学习时长超出本次播放的时长"));
     return ledger.record(*report, lesson, nowMs);
 }
 

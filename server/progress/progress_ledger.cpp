@@ -45,6 +45,9 @@ Json ProgressLedger::record(const ProgressReport &report, const PublishedLesson 
                            " updated_at_ms = MAX(updated_at_ms, excluded.updated_at_ms)"),
             {m_accountRef, lesson.ref, report.positionMs, report.durationMs, report.watchDeltaMs,
              reachedEnd ? 1 : 0, report.occurredAtMs});
+        m_database.run(QStringLiteral("UPDATE play_sessions SET watched_ms = watched_ms + ?"
+                                      " WHERE play_session_id = ? AND account_ref = ?"),
+                       {report.watchDeltaMs, report.playSessionId, m_accountRef});
         QSqlQuery stored = m_database.run(
             QStringLiteral("SELECT completed, watched_ms FROM lesson_progress"
                            " WHERE account_ref = ? AND lesson_ref = ?"),

@@ -28,8 +28,8 @@ public:
     // The answer given when this event was first recorded, if it was.
     std::optional<Json> earlierAnswer(const QString &eventId);
 
-    // Stores the report in one step (position if newer, watched time, completion, the
-    // answer under its eventId) and gives the answer.
+    // Stores the report in one step (position if newer, watched time for the lesson and
+    // for its play session, completion, the answer under its eventId) and gives the answer.
     Json record(const ProgressReport &report, const PublishedLesson &lesson, qint64 nowMs);
 
 private:

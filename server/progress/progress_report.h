@@ -14,7 +14,7 @@ struct ProgressReport
 {
     QString eventId;
     QString lessonId;
-    QString playSessionId; // empty: played without a play session
+    QString playSessionId; // empty: sent without one (refused)
     QString phone;         // empty: not given
     qint64 positionMs = 0;
     qint64 durationMs = 0;

@@ -3,6 +3,7 @@
 #include "core/json.h"
 #include "server/routing/session_check.h"
 
+#include <QFuture>
 #include <QHash>
 #include <functional>
 
@@ -42,21 +43,26 @@ class ActionRouter
 {
 public:
     using Handler = std::function<ActionReply(const ActionRequest &request)>;
+    // For an action whose work leaves the event loop (password hashing): the reply comes
+    // later, and the request (envelope included) is gone by then.
+    using DeferredHandler = std::function<QFuture<ActionReply>(const ActionRequest &request)>;
 
     ActionRouter(Database &database, const SessionPolicy &policy);
 
     void add(const QString &action, SessionRule rule, Handler handler);
+    void addDeferred(const QString &action, SessionRule rule, DeferredHandler handler);
 
     // A missing or unknown action gives UNKNOWN_ACTION; a refused session the rule's
-    // refusal; a handler that throws gives INTERNAL_ERROR with HTTP 500, so one faulty
-    // request never takes the server down.
-    ActionReply dispatch(const Json &envelope) const;
+    // refusal; a handler that throws, at once or later, gives INTERNAL_ERROR with HTTP 500,
+    // so one faulty request never takes the server down. Ready at once unless the action's
+    // handler is deferred.
+    QFuture<ActionReply> dispatch(const Json &envelope) const;
 
 private:
     struct Entry
     {
         SessionRule rule;
-        Handler handler;
+        DeferredHandler handler;
     };
 
     Database &m_database;

@@ -2,25 +2,40 @@
 
 #include "server/routing/action_answers.h"
 #include "server/routing/action_router.h"
+#include "server/security/rate_window.h"
 #include "server/security/security_event_store.h"
+#include "server/security/security_report.h"
 
 namespace server {
 
-void addSecurityActions(ActionRouter &router)
+namespace {
+
+ActionReply reportEvent(const ActionRequest &request, RateWindow &unverifiedReports)
 {
+    const std::optional<SecurityReport> report = SecurityReport::read(request.envelope);
+    if (!report)
+        return failureAnswer("INVALID_ARGUMENT", QStringLiteral("安全事件无效"));
     // Reports also come when the session has lapsed; then the phone the client sent is all
-    // there is. A live session names the account for certain.
+    // there is. Such a report is stored unverified, only for a type the client tells
+    // apart and a phone that is one, and only so many of them at a time.
+    const bool verified = request.account != nullptr;
+    if (!verified && (!report->hasKnownType() || !report->hasPlausiblePhone()))
+        return failureAnswer("INVALID_ARGUMENT", QStringLiteral("安全事件无效"));
+    if (!verified && !unverifiedReports.admit())
+        return {failureAnswer("RATE_LIMITED", QStringLiteral("安全事件上报过于频繁，请稍后再试")), 429};
+    SecurityEventStore(request.database)
+        .add({verified ? request.account->phone : report->phone, report->type, report->deviceId,
+              report->platform, request.nowMs, verified});
+    return successAnswer();
+}
+
+} // namespace
+
+void addSecurityActions(ActionRouter &router, RateWindow &unverifiedReports)
+{
     router.add(QStringLiteral("reportSecurityEvent"), SessionRule::Optional,
-               [](const ActionRequest &request) -> ActionReply {
-                   const Json &envelope = request.envelope;
-                   const QString type = textOf(envelope, "type");
-                   if (type.isEmpty())
-                       return failureAnswer("INVALID_ARGUMENT", QStringLiteral("缺少安全事件类型"));
-                   SecurityEventStore(request.database)
-                       .add({request.account ? request.account->phone : textOf(envelope, "phone"),
-                             type, textOf(envelope, "deviceId"), textOf(envelope, "platform"),
-                             request.nowMs});
-                   return successAnswer();
+               [&unverifiedReports](const ActionRequest &request) {
+                   return reportEvent(request, unverifiedReports);
                });
 }
 

@@ -7,9 +7,10 @@ namespace server {
 void SecurityEventStore::add(const SecurityEvent &event)
 {
     m_database.run(QStringLiteral("INSERT INTO security_events"
-                                  " (phone, type, device_id, platform, received_at_ms)"
-                                  " VALUES (?, ?, ?, ?, ?)"),
-                   {event.phone, event.type, event.deviceId, event.platform, event.receivedAtMs});
+                                  " (phone, type, device_id, platform, received_at_ms, verified)"
+                                  " VALUES (?, ?, ?, ?, ?, ?)"),
+                   {event.phone, event.type, event.deviceId, event.platform, event.receivedAtMs,
+                    event.verified});
 }
 
 } // namespace server

@@ -14,6 +14,9 @@ struct SecurityEvent
     QString deviceId;
     QString platform;
     qint64 receivedAtMs = 0;
+    // Sent with a live session, so that phone is the session's account; otherwise phone
+    // is only what the client claimed.
+    bool verified = false;
 };
 
 // The security event reports (table security_events).

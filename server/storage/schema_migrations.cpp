@@ -194,6 +194,16 @@ QList<Database::Migration> schemaMigrations()
                            " DEFAULT ''"),
             QStringLiteral("ALTER TABLE accounts ADD COLUMN deleted_at_ms INTEGER"),
         },
+        // 6: whether a security report came with a live session (verified) or only with the
+        // phone the client claimed, and the watched time counted per play so that a play
+        // cannot be credited with more than it could have lasted. Earlier reports cannot
+        // be told apart and stay unverified.
+        {
+            QStringLiteral("ALTER TABLE security_events ADD COLUMN verified INTEGER NOT NULL"
+                           " DEFAULT 0"),
+            QStringLiteral("ALTER TABLE play_sessions ADD COLUMN watched_ms INTEGER NOT NULL"
+                           " DEFAULT 0"),
+        },
     };
 }
 

@@ -21,6 +21,9 @@ private slots:
     void rejectsBadConfigArgument();
     void gatewayWrap();
     void securityEventStored();
+    void unverifiedSecurityEventsAreLimited_data();
+    void unverifiedSecurityEventsAreLimited();
+    void unverifiedSecurityEventsAreRateLimited();
     void logHoldsOnlyAllowedFields();
 };
 
@@ -30,6 +33,7 @@ struct SecurityEventRow
 {
     QVariant phone, type, deviceId, platform;
     qint64 receivedAtMs;
+    bool verified;
 };
 
 QList<SecurityEventRow> readSecurityEvents(const QString &databasePath)
@@ -39,12 +43,12 @@ QList<SecurityEventRow> readSecurityEvents(const QString &databasePath)
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
         db.setDatabaseName(databasePath);
         if (db.open()) {
-            QSqlQuery query(QStringLiteral("SELECT phone, type, device_id, platform, received_at_ms"
-                                           " FROM security_events ORDER BY id"),
+            QSqlQuery query(QStringLiteral("SELECT phone, type, device_id, platform, received_at_ms,"
+                                           " verified FROM security_events ORDER BY id"),
                             db);
             while (query.next())
                 rows.append({query.value(0), query.value(1), query.value(2), query.value(3),
-                             query.value(4).toLongLong()});
+                             query.value(4).toLongLong(), query.value(5).toBool()});
         }
     }
     QSqlDatabase::removeDatabase(QStringLiteral("check"));
@@ -206,6 +210,65 @@ void TstServer::securityEventStored()
     QVERIFY(rows[0].receivedAtMs >= before && rows[0].receivedAtMs <= after);
     QCOMPARE(rows[1].type.toString(), "screenshot");
     QVERIFY(rows[1].deviceId.isNull());
+    // Neither came with a live session: the phone is only what the client claimed.
+    QVERIFY(!rows[0].verified && !rows[1].verified);
+}
+
+void TstServer::unverifiedSecurityEventsAreLimited_data()
+{
+    QTest::addColumn<QByteArray>("fields");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("screen recording") << QByteArray(R"({"type":"screen_record"})") << true;
+    QTest::newRow("mirroring") << QByteArray(R"({"type":"screen_mirror"})") << true;
+    QTest::newRow("capture proxy") << QByteArray(R"({"type":"Capture_Proxy_Hooked"})") << true;
+    QTest::newRow("type the client does not tell apart")
+        << QByteArray(R"({"type":"anything_at_all"})") << false;
+    QTest::newRow("blank type") << QByteArray(R"({"type":"  "})") << false;
+    QTest::newRow("long type") << QByteArray(R"({"type":"screen_record)" + QByteArray(60, 'x') + R"("})")
+                               << false;
+    QTest::newRow("phone that is none") << QByteArray(R"({"type":"screenshot","phone":"admin"})")
+                                        << false;
+    QTest::newRow("long device id")
+        << QByteArray(R"({"type":"screenshot","deviceId":")" + QByteArray(100, 'D') + R"("})") << false;
+}
+
+void TstServer::unverifiedSecurityEventsAreLimited()
+{
+    QFETCH(QByteArray, fields);
+    QFETCH(bool, stored);
+    ServerProcess server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+
+    Json envelope = Json::parse(fields.constData());
+    envelope["action"] = "reportSecurityEvent";
+    envelope["platform"] = "windows";
+    const PostedAnswer answer = server.post(envelope);
+    QCOMPARE(answer.httpStatus, 200);
+    QCOMPARE(isTrue(answer.json, "success"), stored);
+    if (!stored)
+        QCOMPARE(textOf(answer.json, "code"), "INVALID_ARGUMENT");
+    server.stop();
+    QCOMPARE(readSecurityEvents(server.databasePath()).size(), stored ? 1 : 0);
+}
+
+void TstServer::unverifiedSecurityEventsAreRateLimited()
+{
+    ServerProcess server;
+    QVERIFY2(server.start({"--enable-test-actions"}), qPrintable(server.errorString()));
+    const Json report = {{"action", "reportSecurityEvent"}, {"phone", "13800000000"},
+                         {"type", "screenshot"}, {"platform", "windows"}};
+
+    // Sixty in ten minutes, then the rest wait for the window to move on.
+    for (int i = 0; i < 60; ++i)
+        QVERIFY2(isTrue(server.post(report).json, "success"), qPrintable(QString::number(i)));
+    const PostedAnswer refused = server.post(report);
+    QCOMPARE(refused.httpStatus, 429);
+    QCOMPARE(textOf(refused.json, "code"), "RATE_LIMITED");
+    QVERIFY(isTrue(server.post({{"action", "advanceServerClock"}, {"ms", 10 * 60'000}}).json, "success"));
+    QVERIFY(isTrue(server.post(report).json, "success"));
+
+    server.stop();
+    QCOMPARE(readSecurityEvents(server.databasePath()).size(), 61);
 }
 
 void TstServer::logHoldsOnlyAllowedFields()

@@ -99,7 +99,8 @@ void TstServerAccountDeletion::deletionErasesTheAccount()
     const QString token = textOf(signIn(phone, password), "sessionToken");
     const QString otherToken = textOf(signIn(phone, password), "sessionToken");
     QVERIFY(isTrue(call("authPlayback", token, {{"lessonId", "C27-PHYS-L01"}}), "success"));
-    QVERIFY(isTrue(call("reportSecurityEvent", token, {{"type", "screenshot"}}), "success"));
+    QVERIFY(isTrue(call("reportSecurityEvent", token, {{"type", "screenshot"}, {"deviceId", testDevice}}),
+                   "success"));
     const QString classmate = textOf(signIn("13800000003", "physics2027"), "sessionToken");
     QCOMPARE(call("listClassLearningStats", classmate).at("classLearning").at("totalMembers"), 2);
     const QVariant accountId = peek("SELECT id FROM accounts WHERE phone = ?", {phone}).value(0);
@@ -143,10 +144,14 @@ void TstServerAccountDeletion::deletionErasesTheAccount()
              QStringList{"0:-"});
     QCOMPARE(call("listClassLearningStats", classmate).at("classLearning").at("totalMembers"), 1);
 
-    // Kept without the person: the entitlement history and the security report.
+    // Kept without the person: the entitlement history (without the course name given for
+    // the student) and the security report (without phone and device).
     QCOMPARE(rowsOf("entitlements"), 1);
-    QCOMPARE(peek("SELECT COALESCE(phone, '-') || ':' || type FROM security_events"),
-             QStringList{"-:screenshot"});
+    QCOMPARE(peek("SELECT student_course_name FROM entitlements WHERE account_ref = ?", {accountId}),
+             QStringList{""});
+    QCOMPARE(peek("SELECT COALESCE(phone, '-') || ':' || type || ':' || COALESCE(device_id, '-')"
+                  " FROM security_events"),
+             QStringList{"-:screenshot:-"});
 
     // Nothing secret reached the log, nor lingers in the database file.
     m_server.stop();

@@ -19,6 +19,7 @@ private slots:
     void signInAnswer_data();
     void signInAnswer();
     void unknownPhoneAndWrongPasswordLookAlike();
+    void repeatedWrongPasswordsMakeThePhoneWait();
     void signInRefused_data();
     void signInRefused();
     void firstSignInBindsTheDevice();
@@ -84,7 +85,7 @@ QStringList columnOne(const QString &databasePath, const QString &sql)
 
 void TstServerAccounts::initTestCase()
 {
-    QVERIFY2(m_server.start({"--seed-demo"}), qPrintable(m_server.errorString()));
+    QVERIFY2(m_server.start({"--seed-demo", "--enable-test-actions"}), qPrintable(m_server.errorString()));
 }
 
 Json TstServerAccounts::signIn(const char *phone, const char *password, bool bootstrap,
@@ -170,6 +171,31 @@ void TstServerAccounts::unknownPhoneAndWrongPasswordLookAlike()
     QCOMPARE(textOf(wrongPassword, "code"), "INVALID_CREDENTIALS");
     QVERIFY(hasChinese(textOf(wrongPassword, "msg")));
     QCOMPARE(unknownPhone.dump(), wrongPassword.dump());
+}
+
+void TstServerAccounts::repeatedWrongPasswordsMakeThePhoneWait()
+{
+    // Five wrong passwords are free; then the phone waits a minute before any password,
+    // the right one included, is checked again. An unknown phone waits alike.
+    for (const char *phone : {"13900000001", "13811119999"}) {
+        for (int attempt = 0; attempt < 5; ++attempt)
+            QCOMPARE(textOf(signIn(phone, "guess"), "code"), "INVALID_CREDENTIALS");
+        const Json waiting = signIn(phone, "owner2027", false);
+        QCOMPARE(textOf(waiting, "code"), "TOO_MANY_ATTEMPTS");
+        QCOMPARE(textOf(waiting, "msg"), QStringLiteral("密码错误次数过多，请 1 分钟后再试"));
+    }
+    // Other phones are not held up.
+    QVERIFY(isTrue(signIn("13800000003", "physics2027", false), "success"));
+
+    QVERIFY(isTrue(m_server.post({{"action", "advanceServerClock"}, {"ms", 61'000}}).json, "success"));
+    QVERIFY(isTrue(signIn("13900000001", "owner2027", false), "success"));
+    // A right password starts the phone afresh; a further failure has four more behind it.
+    QCOMPARE(textOf(signIn("13900000001", "guess"), "code"), "INVALID_CREDENTIALS");
+    QVERIFY(isTrue(signIn("13900000001", "owner2027", false), "success"));
+    // The unknown phone failed again after its wait: now it waits two minutes.
+    QCOMPARE(textOf(signIn("13811119999", "guess"), "code"), "INVALID_CREDENTIALS");
+    QCOMPARE(textOf(signIn("13811119999", "guess"), "msg"),
+             QStringLiteral("密码错误次数过多，请 2 分钟后再试"));
 }
 
 void TstServerAccounts::signInRefused_data()
@@ -301,6 +327,14 @@ void TstServerAccounts::classLearningPendingOrComputed()
     }
     QCOMPARE(stats.at("myRank"), 1);
     QCOMPARE(stats.at("completedLessons"), 2);
+    // Names leave the server masked to one character (周明轩, 陈思远, 孙婉清).
+    QStringList names;
+    for (auto row = rows.begin(); row != rows.end(); ++row)
+        names << textOf(*row, "displayName");
+    names.sort();
+    QStringList expectedNames = {QStringLiteral("周*"), QStringLiteral("孙*"), QStringLiteral("陈*")};
+    expectedNames.sort();
+    QCOMPARE(names, expectedNames);
 
     // A classmate without the flag gets the same class computed in the bootstrap.
     const Json computed = signIn("13800000001", "study2027").at("classLearning");
@@ -320,9 +354,10 @@ void TstServerAccounts::securityEventTakesPhoneFromSession()
     QVERIFY(isTrue(call("reportSecurityEvent", "stale",
                         {{"phone", "13999999999"}, {"type", "screen_record"}, {"platform", "windows"}}),
                    "success"));
+    // Only the report with a live session is marked verified.
     QCOMPARE(columnOne(m_server.databasePath(),
-                       "SELECT phone || ':' || type FROM security_events ORDER BY id"),
-             QStringList({"13800000003:screenshot", "13999999999:screen_record"}));
+                       "SELECT phone || ':' || type || ':' || verified FROM security_events ORDER BY id"),
+             QStringList({"13800000003:screenshot:1", "13999999999:screen_record:0"}));
 }
 
 void TstServerAccounts::secretsStayOutOfDatabaseAndLog()

@@ -140,7 +140,7 @@ void TstServerActionRouter::dispatch()
     router.add("phoneChecked", SessionRule::PhoneChecked, accountSeen);
     router.add("optional", SessionRule::Optional, accountSeen);
 
-    const ActionReply reply = router.dispatch(*parseJson(envelope));
+    const ActionReply reply = router.dispatch(*parseJson(envelope)).result();
     QCOMPARE(reply.httpStatus, httpStatus);
     QCOMPARE(reply.answer.dump(), answer.toStdString());
 }

@@ -370,10 +370,10 @@ void TstServerLiveMaterial::materialLinksRefused_data()
     QTest::newRow("another file name") << signedPath("materials", materialSecret, "M-COMM-01",
                                                      "M-COMM-01.txt", later)
                                        << 404;
-    // Decoded, the path has more segments than a link: no signed link at all.
+    // An encoded slash stays inside its segment: the name is not the material's handout.
     QTest::newRow("out of the folder") << signedPath("materials", materialSecret, "M-COMM-01",
                                                      "..%2F..%2Fserver.sqlite", later)
-                                       << 403;
+                                       << 404;
 }
 
 void TstServerLiveMaterial::materialLinksRefused()

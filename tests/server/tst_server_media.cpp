@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -41,6 +43,7 @@ private slots:
     void faultSwitches_data();
     void faultSwitches();
     void stallSendsHeadersAndNoBody();
+    void largeFileIsStreamedNotHeldInMemory();
     void faultSwitchRejectsBadArguments_data();
     void faultSwitchRejectsBadArguments();
     void faultSwitchNeedsTheTestFlag();
@@ -106,6 +109,19 @@ QStringList playSessionOwner(const QString &databasePath, const QString &playSes
     }
     QSqlDatabase::removeDatabase(QStringLiteral("check"));
     return owners;
+}
+
+// The resident memory of a process in KiB, from /proc.
+qint64 residentKiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
 }
 
 QStringList serverArguments(const QString &secretFile)
@@ -560,6 +576,42 @@ void TstServerMedia::stallSendsHeadersAndNoBody()
     QVERIFY(stalled.body.isEmpty());
     QVERIFY(!stalled.complete);
     QCOMPARE(fetch(mp4Url, {{"Range", "bytes=0-3"}}).status, 206);
+}
+
+void TstServerMedia::largeFileIsStreamedNotHeldInMemory()
+{
+    // 512 MiB that take no disk space (a sparse file reads as zeros).
+    constexpr qint64 size = 512LL * 1024 * 1024;
+    QTemporaryDir media;
+    QVERIFY(QDir(media.path()).mkpath(testLesson));
+    QFile large(media.filePath(QStringLiteral("%1/lesson.mp4").arg(testLesson)));
+    QVERIFY(large.open(QIODevice::WriteOnly) && large.resize(size));
+    large.close();
+    ServerProcess server;
+    QVERIFY2(server.start({"--media-dir", media.path(), "--media-secret-file", m_secretFile}),
+             qPrintable(server.errorString()));
+    const qint64 residentBefore = residentKiB(server.processId());
+
+    // A player that asks for the whole file, takes its first MiB and then reads no more.
+    QSslSocket socket;
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.addCaCertificates(server.caFile());
+    socket.setSslConfiguration(tls);
+    socket.connectToHostEncrypted(server.endpoint().host(), quint16(server.endpoint().port()));
+    QVERIFY(socket.waitForEncrypted(20'000));
+    const qint64 expiresAt = QDateTime::currentSecsSinceEpoch() + 600;
+    socket.write("GET /media/" + QByteArray::number(expiresAt) + '/'
+                 + MediaLinkSigner::signature(m_secret, testLesson, expiresAt) + '/' + testLesson
+                 + "/lesson.mp4 HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    QByteArray received;
+    while (received.size() < 1024 * 1024 && socket.waitForReadyRead(20'000))
+        received += socket.readAll();
+    QVERIFY(received.startsWith("HTTP/1.1 200"));
+    QVERIFY(received.contains("Content-Length: " + QByteArray::number(size) + "\r\n"));
+    QVERIFY(received.size() >= 1024 * 1024);
+
+    const qint64 growthKiB = residentKiB(server.processId()) - residentBefore;
+    QVERIFY2(growthKiB < 64 * 1024, qPrintable(QStringLiteral("grew by %1 KiB").arg(growthKiB)));
 }
 
 void TstServerMedia::faultSwitchRejectsBadArguments_data()

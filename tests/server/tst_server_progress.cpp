@@ -15,6 +15,7 @@ private slots:
     void rejections_data();
     void rejections();
     void repeatedAndOlderReports();
+    void watchedTimeIsBoundedByThePlay();
     void watchedTimeRaisesTheRanking();
 
 private:
@@ -26,6 +27,8 @@ private:
                 Json overrides = Json::object());
     // The lesson's progress object in listMyCourses (null when it has none).
     Json progressOf(const QString &token, const char *lessonId);
+    // Moves the server's clock ahead.
+    void advanceServerClock(qint64 ms);
 
     static constexpr const char *testDevice = "DV00C0FFEE00C0FFEE";
     ServerProcess m_server;
@@ -59,7 +62,12 @@ Json lessonIn(const Json &answer, const char *lessonId)
 
 void TstServerProgress::initTestCase()
 {
-    QVERIFY2(m_server.start({"--seed-demo"}), qPrintable(m_server.errorString()));
+    QVERIFY2(m_server.start({"--seed-demo", "--enable-test-actions"}), qPrintable(m_server.errorString()));
+}
+
+void TstServerProgress::advanceServerClock(qint64 ms)
+{
+    QVERIFY(isTrue(m_server.post({{"action", "advanceServerClock"}, {"ms", ms}}).json, "success"));
 }
 
 QString TstServerProgress::signIn(const char *phone, const char *password)
@@ -143,13 +151,13 @@ void TstServerProgress::acceptedReportShowsInCoursesAndBootstrap()
     QCOMPARE(lessonIn(bootstrap, "C27-COMM-L03").value("progress", Json()), expected);
 
     // 96 % of the lesson completes it, and it stays completed when the student goes back.
-    // An empty play session is accepted: the client reports without one between plays.
-    QVERIFY(isTrue(report(token, "C27-COMM-L03", QString(), {{"positionMs", 305'300}, {"durationMs", 318'000}}),
+    QVERIFY(isTrue(report(token, "C27-COMM-L03", playSession, {{"positionMs", 305'300}, {"durationMs", 318'000}}),
                    "completed"));
     QVERIFY(isTrue(report(token, "C27-COMM-L03", playSession, {{"positionMs", 10'000}, {"durationMs", 318'000}}),
                    "completed"));
     // A short duration cannot finish the lesson: completion is judged against its real length.
-    QVERIFY(!isTrue(report(token, "C27-COMM-L04", QString(), {{"positionMs", 100'000}, {"durationMs", 100'000}}),
+    QVERIFY(!isTrue(report(token, "C27-COMM-L04", authorise(token, "C27-COMM-L04"),
+                           {{"positionMs", 100'000}, {"durationMs", 100'000}}),
                     "completed"));
 }
 
@@ -181,7 +189,10 @@ void TstServerProgress::rejections_data()
     row("duration far beyond the lesson", R"({"positionMs": 1000, "durationMs": 600000})", "INVALID_PROGRESS");
     row("negative watched time", R"({"watchDeltaMs": -1})", "INVALID_PROGRESS");
     row("over 20 minutes watched", R"({"watchDeltaMs": 1200001})", "INVALID_PROGRESS");
+    row("no play session", R"({"playSessionId": ""})", "INVALID_PLAY_SESSION");
     row("forged play session", R"({"playSessionId": "PS00000000000000000000000000000000"})", "INVALID_PLAY_SESSION");
+    // Just authorised: the play cannot have lasted twenty minutes yet.
+    row("more watched than the play has lasted", R"({"watchDeltaMs": 1200000})", "INVALID_PROGRESS");
     row("play session of another lesson", R"({"playSessionId": "$otherLesson"})", "INVALID_PLAY_SESSION");
     row("play session of another account", R"({"playSessionId": "$otherAccount"})", "INVALID_PLAY_SESSION");
     row("unknown lesson", R"({"lessonId": "C27-PHYS-L99"})", "LESSON_NOT_FOUND");
@@ -250,14 +261,41 @@ void TstServerProgress::repeatedAndOlderReports()
     QCOMPARE(progressOf(token, "C27-CTRL-L01"), expected);
 }
 
+void TstServerProgress::watchedTimeIsBoundedByThePlay()
+{
+    // A play counts at most its time since authorisation at the fastest rate (3x), plus two
+    // minutes; a refused report counts nothing, and the bound grows as time passes.
+    const QString token = signIn("13800000002", "control2027");
+    const QString playSession = authorise(token, "C27-CTRL-L02"); // 264 s
+    const auto reportWatched = [&](qint64 watchDeltaMs) {
+        return report(token, "C27-CTRL-L02", playSession,
+                      {{"positionMs", 60'000}, {"durationMs", 264'000}, {"watchDeltaMs", watchDeltaMs}});
+    };
+    const qint64 before = progressOf(token, "C27-CTRL-L02").value("totalWatchMs", qint64(0));
+    QVERIFY(isTrue(reportWatched(110'000), "success"));
+    QCOMPARE(textOf(reportWatched(60'000), "code"), "INVALID_PROGRESS");
+    QCOMPARE(progressOf(token, "C27-CTRL-L02").value("totalWatchMs", qint64(0)), before + 110'000);
+
+    advanceServerClock(60'000);
+    QCOMPARE(reportWatched(180'000).value("totalWatchMs", qint64(0)), before + 290'000);
+    QCOMPARE(textOf(reportWatched(60'000), "code"), "INVALID_PROGRESS");
+    // Another play of the same lesson has a bound of its own.
+    QVERIFY(isTrue(report(token, "C27-CTRL-L02", authorise(token, "C27-CTRL-L02"),
+                          {{"durationMs", 264'000}, {"watchDeltaMs", 100'000}}),
+                   "success"));
+}
+
 void TstServerProgress::watchedTimeRaisesTheRanking()
 {
-    // 陈思远 ranks behind 周明轩 in 27考研通信1班 until twenty more minutes count.
+    // 陈思远 ranks behind 周明轩 in 27考研通信1班 until twenty more minutes count, watched in a
+    // play authorised seven minutes earlier (at three times the speed).
     const QString token = signIn("13800000001", "study2027");
     const Json before = call("listClassLearningStats", token).at("classLearning");
     QCOMPARE(before.value("myRank", 0), 2);
 
-    const Json answer = report(token, "C27-COMM-L05", authorise(token, "C27-COMM-L05"),
+    const QString playSession = authorise(token, "C27-COMM-L05");
+    advanceServerClock(7 * 60'000);
+    const Json answer = report(token, "C27-COMM-L05", playSession,
                                {{"durationMs", 207'000}, {"watchDeltaMs", 1'200'000}});
     QVERIFY(isTrue(answer, "success"));
     const Json after = call("listClassLearningStats", token).at("classLearning");

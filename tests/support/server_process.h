@@ -46,6 +46,8 @@ public:
     // Everything the server wrote to stderr so far (its request log).
     QString standardError();
     QString errorString() const { return m_errorString; }
+    // The running server's process id (0 when it is not running).
+    qint64 processId() const { return m_process.processId(); }
 
     PostedAnswer post(const Json &envelope) const;
     PostedAnswer postBody(const QByteArray &body) const;

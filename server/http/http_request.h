@@ -1,0 +1,64 @@
+#pragma once
+
+#include "server/http/http_limits.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QStringList>
+
+namespace server {
+
+// One HTTP/1.1 request as read from a connection.
+struct HttpRequest
+{
+    QByteArray method;
+    QByteArray path; // as sent, before any query, still percent-encoded
+    QHash<QByteArray, QByteArray> headers; // names in lower case
+    QByteArray body;
+
+    QByteArray header(const QByteArray &lowerCaseName) const { return headers.value(lowerCaseName); }
+
+    // The path split at "/", each segment percent-decoded on its own, so that an encoded
+    // "/" stays inside its segment: "/media/a%2Fb/c" gives {"media", "a/b", "c"}.
+    QStringList segments() const;
+};
+
+// Reads one request from the bytes of a connection as they arrive, within the limits: the
+// head is scanned once (never again from its start), a body is taken only with a
+// Content-Length no larger than the limit, and chunked request bodies are not taken.
+class HttpRequestReader
+{
+public:
+    enum class State {
+        Reading,  // more bytes needed
+        Complete, // request() holds the whole request
+        Refused,  // refusalStatus() says why: 400, 413, 431 or 501
+    };
+
+    explicit HttpRequestReader(const HttpLimits &limits) : m_limits(limits) {}
+
+    // Takes the next bytes; bytes after a complete request are ignored.
+    State feed(const QByteArray &bytes);
+
+    State state() const { return m_state; }
+    const HttpRequest &request() const { return m_request; }
+    int refusalStatus() const { return m_refusalStatus; }
+    // The head asked "Expect: 100-continue" and the body is still to come.
+    bool awaitsContinue() const;
+
+private:
+    State refuse(int status);
+    State readHead();
+    State readBody();
+
+    const HttpLimits &m_limits;
+    State m_state = State::Reading;
+    int m_refusalStatus = 0;
+    bool m_headDone = false;
+    qsizetype m_scannedTo = 0;
+    qint64 m_bodyLength = 0;
+    QByteArray m_buffer;
+    HttpRequest m_request;
+};
+
+} // namespace server

@@ -1,0 +1,211 @@
+#include "support/server_process.h"
+
+#include <QDeadlineTimer>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QtTest>
+#include <algorithm>
+#include <memory>
+
+// What one client may cost the server, tried against a real server process: a head or
+// body too large, a connection that sends nothing, connections that never finish their
+// TLS handshake, and password hashing that must not hold up everybody else.
+class TstServerLimits : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void oversizedRequestsAreRefused_data();
+    void oversizedRequestsAreRefused();
+    void silentConnectionIsClosedAfterTheTimeLimit();
+    void halfOpenConnectionsDoNotKeepClientsOut();
+    void hashingPasswordsDoesNotHoldUpOtherRequests();
+};
+
+namespace {
+
+// Sends raw bytes over TLS and gives the status of the answer (0 when none came) and
+// whether the server closed the connection.
+struct RawExchange
+{
+    int status = 0;
+    bool closedByServer = false;
+};
+
+RawExchange sendRaw(const ServerProcess &server, const QByteArray &bytes, int limitMs = 20'000)
+{
+    QSslSocket socket;
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.addCaCertificates(server.caFile());
+    socket.setSslConfiguration(tls);
+    const QDeadlineTimer deadline(limitMs);
+    socket.connectToHostEncrypted(server.endpoint().host(), quint16(server.endpoint().port()));
+    RawExchange exchange;
+    if (!socket.waitForEncrypted(int(deadline.remainingTime())))
+        return exchange;
+    socket.write(bytes);
+    QByteArray answer;
+    while (!deadline.hasExpired() && socket.state() == QAbstractSocket::ConnectedState) {
+        if (socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
+            answer += socket.readAll();
+    }
+    answer += socket.readAll();
+    exchange.closedByServer = socket.state() != QAbstractSocket::ConnectedState;
+    const QList<QByteArray> statusLine = answer.left(answer.indexOf("\r\n")).split(' ');
+    exchange.status = statusLine.size() > 1 ? statusLine.at(1).toInt() : 0;
+    return exchange;
+}
+
+QByteArray postHead(qint64 contentLength, const QByteArray &extraHeader = {})
+{
+    return "POST /backendCore HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+        + extraHeader + "Content-Length: " + QByteArray::number(contentLength) + "\r\n\r\n";
+}
+
+bool answersConfig(const ServerProcess &server)
+{
+    return isTrue(server.post({{"action", "getAppConfig"}}).json, "success");
+}
+
+// A TLS connection to the server opened ahead of time, so that requests on many of them
+// can be sent in one burst.
+class OpenConnection
+{
+public:
+    explicit OpenConnection(const ServerProcess &server)
+    {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.addCaCertificates(server.caFile());
+        m_socket.setSslConfiguration(tls);
+        m_socket.connectToHostEncrypted(server.endpoint().host(), quint16(server.endpoint().port()));
+    }
+
+    bool isEncrypted() { return m_socket.isEncrypted() || m_socket.waitForEncrypted(20'000); }
+
+    void post(const Json &envelope)
+    {
+        const QByteArray body = QByteArray::fromStdString(envelope.dump());
+        m_socket.write(postHead(body.size()) + body);
+        m_socket.flush();
+    }
+
+    // Whether an answer has arrived, waiting at most waitMs for it.
+    bool hasAnswer(int waitMs)
+    {
+        if (m_answer.isEmpty() && m_socket.waitForReadyRead(waitMs))
+            m_answer += m_socket.readAll();
+        return !m_answer.isEmpty();
+    }
+
+private:
+    QSslSocket m_socket;
+    QByteArray m_answer;
+};
+
+} // namespace
+
+void TstServerLimits::oversizedRequestsAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("status");
+    // The body is announced but never sent: the refusal must not wait for it.
+    QTest::newRow("body of 2 MB") << postHead(2'000'000) << 413;
+    QTest::newRow("head of 100 KiB")
+        << postHead(2, "X-Padding: " + QByteArray(100 * 1024, 'a') + "\r\n") + "{}" << 431;
+    QTest::newRow("chunked body") << QByteArray("POST /backendCore HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                                "Transfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n")
+                                  << 501;
+}
+
+void TstServerLimits::oversizedRequestsAreRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, status);
+    ServerProcess server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+
+    const RawExchange refused = sendRaw(server, bytes);
+    QCOMPARE(refused.status, status);
+    QVERIFY(refused.closedByServer);
+    QVERIFY(answersConfig(server));
+}
+
+void TstServerLimits::silentConnectionIsClosedAfterTheTimeLimit()
+{
+    ServerProcess server;
+    QVERIFY2(server.start({"--request-time-limit", "1"}), qPrintable(server.errorString()));
+
+    // A head that never ends, and a connection that never even starts its handshake.
+    const RawExchange unfinished = sendRaw(server, "POST /backendCore HTTP/1.1\r\nHost: x\r\n", 10'000);
+    QVERIFY(unfinished.closedByServer);
+    QTcpSocket silent;
+    silent.connectToHost(server.endpoint().host(), quint16(server.endpoint().port()));
+    QVERIFY(silent.waitForConnected(5'000));
+    QTRY_COMPARE_WITH_TIMEOUT(silent.state(), QAbstractSocket::UnconnectedState, 10'000);
+    QVERIFY(answersConfig(server));
+}
+
+void TstServerLimits::halfOpenConnectionsDoNotKeepClientsOut()
+{
+    ServerProcess server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+
+    // A flood of connections that never start their handshake: far more than the server
+    // keeps open at once, and more arriving all the time.
+    std::vector<std::unique_ptr<QTcpSocket>> flood;
+    const auto openOne = [&] {
+        flood.push_back(std::make_unique<QTcpSocket>());
+        flood.back()->connectToHost(server.endpoint().host(), quint16(server.endpoint().port()));
+    };
+    for (int i = 0; i < 200; ++i)
+        openOne();
+    QTimer more;
+    more.callOnTimeout([&] {
+        if (flood.size() < 1000)
+            openOne();
+        else
+            more.stop();
+    });
+    more.start(20);
+
+    // A client is served while the flood goes on, not once it has ended.
+    QVERIFY(answersConfig(server));
+    QVERIFY(more.isActive());
+}
+
+void TstServerLimits::hashingPasswordsDoesNotHoldUpOtherRequests()
+{
+    ServerProcess server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+
+    // Every connection finishes its handshake first; then all requests go out at once, an
+    // unrelated one last. Each sign-in costs a full password hash (for unknown phones too);
+    // each phone is tried once, so that no back-off cuts the work short.
+    constexpr int signIns = 24;
+    std::vector<std::unique_ptr<OpenConnection>> pending;
+    for (int i = 0; i < signIns; ++i)
+        pending.push_back(std::make_unique<OpenConnection>(server));
+    OpenConnection config(server);
+    for (const auto &connection : pending)
+        QVERIFY(connection->isEncrypted());
+    QVERIFY(config.isEncrypted());
+    for (int i = 0; i < signIns; ++i) {
+        const std::string phone = QStringLiteral("139%1").arg(i, 8, 10, QLatin1Char('0')).toStdString();
+        pending.at(i)->post({{"action", "loginAppAccount"}, {"phone", phone}, {"password", "x"},
+                             {"deviceId", "DV00C0FFEE00C0FFEE"}});
+    }
+    config.post({{"action", "getAppConfig"}});
+
+    // The unrelated request is answered while most passwords are still being hashed.
+    QVERIFY(config.hasAnswer(60'000));
+    const auto stillHashing = std::count_if(pending.begin(), pending.end(),
+                                            [](const auto &connection) { return !connection->hasAnswer(1); });
+    QVERIFY2(stillHashing >= signIns / 2, qPrintable(QString::number(stillHashing)));
+    for (const auto &connection : pending)
+        QVERIFY(connection->hasAnswer(60'000));
+}
+
+QTEST_GUILESS_MAIN(TstServerLimits)
+#include "tst_server_limits.moc"
