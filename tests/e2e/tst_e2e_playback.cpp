@@ -191,7 +191,8 @@ void TstE2ePlayback::mp4PlaysWithSubtitlesAndSeeks()
     QCoro::connect(controller.seek()->seekTo(12s), &controller, [] {});
     QVERIFY(QTest::qWaitFor([&] { return !controller.seek()->seeking(); }, 10000));
     QVERIFY(qAbs(engine->position().count() - 12000) < 1500);
-    QVERIFY(engine->isPlaying());
+    // mpv reports the resumed play a moment after the seek loop asks for it.
+    QVERIFY(QTest::qWaitFor([&] { return engine->isPlaying(); }, 5000));
 
     const QByteArray frame = QCoro::waitFor(engine->grabFrame(160, 90));
     QCOMPARE(frame.size(), 160 * 90 * 4);
