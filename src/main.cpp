@@ -1,3 +1,4 @@
+#include "app/app_logging.h"
 #include "app/application.h"
 #include "app/application_identity.h"
 #include "app/command_line_answer.h"
@@ -36,7 +37,7 @@ int main(int argc, char *argv[])
     QCoro::connect(application.start(), &application, [&application] {
         QQuickWindow *window = application.window();
         if (!window) {
-            qCritical("the main window could not be created");
+            qCCritical(lcStartup) << "the main window could not be created";
             QCoreApplication::exit(1);
             return;
         }

@@ -47,9 +47,8 @@ Application::Application(QObject *parent)
                         QString address) { return loadSubtitleCues(std::move(address), get); }}),
       m_liveRooms({m_backend, m_account, m_device, m_catalogue, Clock::system()}),
       m_signInCompletion(m_backend, m_account),
-      m_sessionGate({m_backend, m_device, m_sessionStore, m_signInCompletion, m_messages,
-                     FolderEnvironment::fromProcess(), SignInController::hostPlatformName(),
-                     QString::fromUtf8(BuildSettings::siteFilingNumber)})
+      m_sessionGate({m_backend, m_device, m_sessionStore, m_signInCompletion, m_messages},
+                    QString::fromUtf8(BuildSettings::siteFilingNumber))
 {
     connectBootstrap(m_signInCompletion, m_catalogue, m_policy, m_classLearning);
     connectProgressQueues();
@@ -73,6 +72,18 @@ Application::Application(QObject *parent)
 }
 
 Application::~Application() = default;
+
+void Application::connectBootstrap(SignInCompletion &completion, CatalogueStore &catalogue,
+                                   PolicyHolder &policy, ClassLearningHolder &classLearning)
+{
+    CatalogueStore::BootstrapSinks sinks;
+    sinks.watermarkPolicy = [&policy](const Json &value) { policy.applyBootstrap(value); };
+    sinks.classLearning = [&classLearning](const Json &value, bool pending) {
+        classLearning.applyBootstrap(value, pending);
+    };
+    catalogue.setBootstrapSinks(std::move(sinks));
+    completion.setCatalogueSink([&catalogue](const Json &answer) { catalogue.applyCatalogue(answer); });
+}
 
 // The account's queue is flushed on the gate's timer (respecting its back-off) and right
 // after sign-in (ignoring it); delivered records reach the catalogue through the gate.

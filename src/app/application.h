@@ -1,10 +1,8 @@
 #pragma once
 
+#include "app/system_clipboard.h"
 #include "backend/account_summary.h"
 #include "backend/backend_client.h"
-#include "app/config_gate.h"
-#include "app/session_gate.h"
-#include "app/system_clipboard.h"
 #include "backend/session_store.h"
 #include "backend/sign_in_completion.h"
 #include "catalogue/catalogue_store.h"
@@ -17,6 +15,8 @@
 #include "host/linux/linux_device_host.h"
 #include "progress/progress_queues.h"
 #include "screens/app_services.h"
+#include "screens/config_gate.h"
+#include "screens/session_gate.h"
 #include "security/security_guard.h"
 
 #include <QQmlApplicationEngine>
@@ -34,6 +34,11 @@ public:
     QCoro::Task<> start();
 
     QQuickWindow *window() const;
+
+    // Hands the parts of the sign-in answer that other holders keep to those holders, and the
+    // answer itself to the catalogue. Tests that build their own set of objects wire it alike.
+    static void connectBootstrap(SignInCompletion &completion, CatalogueStore &catalogue,
+                                 PolicyHolder &policy, ClassLearningHolder &classLearning);
 
 private:
     void connectProgressQueues();

@@ -1,5 +1,6 @@
 #include "backend/portal_role.h"
 
+#include <QMetaEnum>
 #include <QRegularExpression>
 
 PortalRole normaliseRole(const Json &value)
@@ -18,13 +19,6 @@ PortalRole normaliseRole(const Json &value)
 
 QString portalRoleText(PortalRole role)
 {
-    switch (role) {
-    case PortalRole::schoolOwner:
-        return QStringLiteral("PortalRole.schoolOwner");
-    case PortalRole::superAdmin:
-        return QStringLiteral("PortalRole.superAdmin");
-    case PortalRole::student:
-        break;
-    }
-    return QStringLiteral("PortalRole.student");
+    return QStringLiteral("PortalRole.")
+        + QString::fromLatin1(QMetaEnum::fromType<PortalRole>().valueToKey(int(role)));
 }

@@ -56,6 +56,13 @@ QCoro::Task<bool> SessionStore::storeSession(Json session)
     co_return true;
 }
 
+QCoro::Task<bool> SessionStore::storePhoneOnly(QString phone)
+{
+    Json session = Json::object();
+    session["account"] = toStdString(phone);
+    co_return co_await storeSession(std::move(session));
+}
+
 QCoro::Task<std::optional<QString>> SessionStore::clearStoredSession()
 {
     bool markerWritten = false;

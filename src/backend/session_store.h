@@ -32,6 +32,9 @@ public:
     // True when the storage took it (the marker is then removed); on any failure the
     // store is cleared and false is given.
     QCoro::Task<bool> storeSession(Json session);
+    // Keeps only the phone: the next sign-in screen shows it, but nothing can be resumed.
+    // True when stored, as storeSession.
+    QCoro::Task<bool> storePhoneOnly(QString phone);
     // Writes the marker and deletes the stored session; the error text when neither worked.
     QCoro::Task<std::optional<QString>> clearStoredSession();
 

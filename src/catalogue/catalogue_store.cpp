@@ -1,6 +1,7 @@
 #include "catalogue/catalogue_store.h"
 
 #include "backend/backend_client.h"
+#include "catalogue/catalogue_logging.h"
 #include "catalogue/course_labels.h"
 #include "core/tolerant_readers.h"
 #include "core/message_bar.h"
@@ -238,8 +239,15 @@ QCoro::Task<CatalogueStore::RefreshOutcome> CatalogueStore::runRefresh(RefreshKi
     if (m_backend.session() != session || generation != started)
         co_return RefreshOutcome::overtaken;
     const Json &courses = fieldOf(answer, "courses");
-    if (!isTrue(answer, "success") || !courses.is_array())
+    if (!isTrue(answer, "success") || !courses.is_array()) {
+        // The code says why (transport, session, server); the request id finds it in the
+        // backend's log. The answer's message is for the student and stays out.
+        qCWarning(lcCatalogueRefresh).noquote()
+            << (kind == RefreshKind::courses ? "course" : "material") << "refresh failed:"
+            << textOf(answer, "code", QStringLiteral("no code")) << "request"
+            << textOf(answer, "requestId");
         co_return RefreshOutcome::failed;
+    }
 
     if (kind == RefreshKind::courses)
         publishCourses(mergeWithCurrent(sortCoursesByTrack(parseCourses(courses), m_studyTrack)));

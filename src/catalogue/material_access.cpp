@@ -34,19 +34,6 @@ QCoro::Task<> MaterialAccess::openMaterial(MaterialRecord material)
     m_deps.messages.show(QStringLiteral("正在校验 ") + material.title);
 
     QPointer<MaterialAccess> self(this);
-    // MessageBar outlives every screen, so it is safe to reach after the await.
-    MessageBar &messages = m_deps.messages;
-    try {
-        co_await authorizeAndShow(material);
-    } catch (...) {
-        if (self)
-            messages.show(QStringLiteral("资料服务暂时不可用"));
-    }
-}
-
-QCoro::Task<> MaterialAccess::authorizeAndShow(const MaterialRecord &material)
-{
-    QPointer<MaterialAccess> self(this);
     Json data = Json::object();
     data["phone"] = toStdString(m_deps.account.phone());
     data["materialId"] = toStdString(material.materialId);
@@ -70,9 +57,12 @@ QCoro::Task<> MaterialAccess::authorizeAndShow(const MaterialRecord &material)
         co_return;
     }
 
-    m_deps.clipboard.setText(link);
-    if (!self)
+    try {
+        m_deps.clipboard.setText(link);
+    } catch (const std::exception &) { // the host's clipboard failed: no link to point to
+        m_deps.messages.show(QStringLiteral("资料服务暂时不可用"));
         co_return;
+    }
     DialogService::Request request;
     request.title = material.title;
     request.body = QStringLiteral("资料安全链接已复制。链接有效期较短，请在当前设备打开。");

@@ -40,7 +40,5 @@ public:
     Q_INVOKABLE void open(const QString &materialId);
 
 private:
-    QCoro::Task<> authorizeAndShow(const MaterialRecord &material);
-
     Dependencies m_deps;
 };

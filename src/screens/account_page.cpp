@@ -1,7 +1,6 @@
 #include "screens/account_page.h"
 
-#include "app/session_gate.h"
-#include "app/update_check.h"
+#include "backend/account_deletion.h"
 #include "backend/account_summary.h"
 #include "backend/backend_client.h"
 #include "backend/session_store.h"
@@ -11,17 +10,10 @@
 #include "core/clipboard.h"
 #include "core/message_bar.h"
 #include "screens/app_services.h"
+#include "screens/session_gate.h"
+#include "screens/update_check.h"
 
 #include <QVariantMap>
-
-namespace {
-
-// Kept out of the coroutine below: GCC 12 cannot build a QStringLiteral inside one.
-const QString deletionFailedText = QStringLiteral("注销失败");
-const QString deletedText = QStringLiteral("账号已注销");
-const QString deletionAction = QStringLiteral("deleteMyAppAccount");
-
-} // namespace
 
 AccountPage::AccountPage(QObject *parent)
     : QObject(parent)
@@ -159,21 +151,12 @@ QCoro::Task<> AccountPage::deleteAccount(QString password)
     AppServices &services = *m_services;
     QPointer<AccountPage> self(this);
     setDeleting(true);
-    Json request = Json::object();
-    request["phone"] = toStdString(services.account->phone());
-    request["password"] = toStdString(password.trimmed());
-    const BackendResult answer = co_await services.backend->call(deletionAction, std::move(request));
-    if (self)
+    const AccountDeletion deletion({*services.backend, *services.account, *services.sessionStore});
+    const AccountDeletion::Outcome outcome = co_await deletion.deleteAccount(password);
+    if (self) {
         setDeleting(false);
-
-    if (!isTrue(answer, "success")) {
-        const QString reason = textOf(answer, "msg");
-        if (self)
-            services.messageBar->show(reason.trimmed().isEmpty() ? deletionFailedText : reason);
-        co_return;
+        services.messageBar->show(outcome.message);
     }
-    co_await services.sessionStore->deleteLegacyCredentials();
-    if (self)
-        services.messageBar->show(deletedText);
-    services.sessionGate->requestSignOut();
+    if (outcome.deleted)
+        services.sessionGate->requestSignOut();
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "app/config_gate.h"
-#include "app/session_gate.h"
 #include "backend/account_summary.h"
 #include "catalogue/catalogue_store.h"
 #include "catalogue/class_learning_holder.h"
@@ -9,7 +7,9 @@
 #include "catalogue/watermark_text_source.h"
 #include "core/dialog_service.h"
 #include "core/message_bar.h"
+#include "screens/config_gate.h"
 #include "screens/live_rooms.h"
+#include "screens/session_gate.h"
 #include "screens/study_pages.h"
 #include "security/security_guard.h"
 
@@ -60,11 +60,6 @@ public:
     SessionStore *sessionStore = nullptr;
     QString siteFilingNumber;
 };
-
-// Hands the parts of the sign-in answer that other holders keep to those holders, and the
-// answer itself to the catalogue.
-void connectBootstrap(SignInCompletion &completion, CatalogueStore &catalogue,
-                      PolicyHolder &policy, ClassLearningHolder &classLearning);
 
 // The root QML file of the window, compiled into the application.
 inline constexpr char appRootUrl[] = "qrc:/Veltrano/Ui/AppRoot.qml";

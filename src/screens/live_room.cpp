@@ -1,13 +1,9 @@
 #include "screens/live_room.h"
 
-#include "backend/account_summary.h"
-#include "backend/backend_client.h"
-#include "backend/install_device_id.h"
 #include "catalogue/course_labels.h"
-#include "core/tolerant_readers.h"
+#include "catalogue/live_access.h"
 #include "core/clock.h"
 #include "core/time_limit.h"
-#include "host/device_channel.h"
 
 #include <QUrl>
 #include <memory>
@@ -19,26 +15,6 @@ struct EngineDisposal
     void operator()(VideoEngine *engine) const { disposeAndDelete(engine); }
 };
 using OwnedEngine = std::unique_ptr<VideoEngine, EngineDisposal>;
-
-// liveUrl, else hlsUrl, else playUrl: the first one present and not null.
-QString streamAddress(const Json &answer)
-{
-    const Json &source = fieldOf(answer, "source");
-    for (const char *key : {"liveUrl", "hlsUrl", "playUrl"}) {
-        const Json &address = fieldOf(source, key);
-        if (!address.is_null())
-            return cleanText(address);
-    }
-    return {};
-}
-
-QString refusalText(const Json &answer)
-{
-    const QString code = cleanText(fieldOf(answer, "code"));
-    if (code == QLatin1String("LIVE_NOT_FOUND") || code == QLatin1String("LIVE_OFFLINE"))
-        return QStringLiteral("直播即将开放，请留意班级开课通知");
-    return cleanText(fieldOf(answer, "msg"), QStringLiteral("直播暂时无法进入，请稍后再试"));
-}
 
 } // namespace
 
@@ -63,52 +39,21 @@ void LiveRoom::start()
 
 QCoro::Task<> LiveRoom::run()
 {
-    if (m_deps.account.phone().isEmpty() || m_session.id.isEmpty()) {
-        setStatus(QStringLiteral("直播信息待同步"));
+    QPointer<LiveRoom> self(this);
+    const LiveAccess access({m_deps.backend, m_deps.account, m_deps.device});
+    const LiveAccess::Outcome outcome = co_await access.authorize(m_session);
+    if (!isOpen(self))
+        co_return;
+    if (outcome.streamUrl.isEmpty()) {
+        setStatus(outcome.statusText);
         co_return;
     }
-    QPointer<LiveRoom> self(this);
     try {
-        co_await authorizeAndPlay();
-    } catch (...) {
+        co_await play(outcome.streamUrl);
+    } catch (const std::exception &) { // the player failed to open or ran out of time
         if (isOpen(self))
             setStatus(QStringLiteral("直播服务暂时不可用"));
     }
-}
-
-QCoro::Task<> LiveRoom::authorizeAndPlay()
-{
-    QPointer<LiveRoom> self(this);
-    const QString deviceId = co_await installDeviceId(m_deps.device);
-    if (!isOpen(self))
-        co_return;
-
-    Json data = Json::object();
-    data["phone"] = toStdString(m_deps.account.phone());
-    data["liveId"] = toStdString(m_session.id);
-    data["deviceId"] = toStdString(deviceId);
-    data["deviceName"] = "windows";
-    data["platform"] = "windows";
-    const QString displayName = m_deps.account.displayName();
-    if (!displayName.isEmpty()) {
-        data["name"] = toStdString(displayName);
-        data["displayName"] = toStdString(displayName);
-    }
-    const BackendResult answer =
-        co_await m_deps.backend.call(QString::fromLatin1("authLivePlayback"), std::move(data));
-    if (!isOpen(self))
-        co_return;
-
-    if (!isTrue(answer, "success")) {
-        setStatus(refusalText(answer));
-        co_return;
-    }
-    const QString url = streamAddress(answer);
-    if (url.isEmpty()) {
-        setStatus(QStringLiteral("直播播放域名待配置"));
-        co_return;
-    }
-    co_await play(url);
 }
 
 QCoro::Task<> LiveRoom::play(QString url)

@@ -105,7 +105,6 @@ signals:
 
 private:
     QCoro::Task<> run();
-    QCoro::Task<> authorizeAndPlay();
     QCoro::Task<> play(QString url);
     bool isOpen(const QPointer<LiveRoom> &self) const { return self && !m_closed; }
     void setStatus(const QString &text);

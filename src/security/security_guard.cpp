@@ -2,7 +2,9 @@
 
 #include "backend/account_summary.h"
 #include "backend/backend_client.h"
+#include "backend/client_identity.h"
 #include "core/clock.h"
+#include "security/security_logging.h"
 
 #include <QPointer>
 #include <QVariantMap>
@@ -90,10 +92,19 @@ void SecurityGuard::report(const QString &rawType)
     Json data = {{"phone", toStdString(m_account.phone())}, {"type", toStdString(rawType)}};
     if (const QString deviceId = m_account.deviceId(); !deviceId.isEmpty())
         data["deviceId"] = toStdString(deviceId);
-    data["platform"] = "windows";
-    // Fire and forget: the answer is not used and failures are swallowed by the client.
+    data["platform"] = toStdString(ClientIdentity::platform);
+    // Fire and forget: the answer changes nothing on screen; a report that did not arrive
+    // is only written to the log.
     QCoro::connect(m_backend.call(QStringLiteral("reportSecurityEvent"), std::move(data)), this,
-                   [](const BackendResult &) {});
+                   [rawType](const BackendResult &answer) {
+                       if (isTrue(answer, "success"))
+                           return;
+                       // Quoted: the type comes from the native side as given.
+                       qCWarning(lcSecurityReport)
+                           << "security report" << rawType << "not delivered:"
+                           << textOf(answer, "code", QStringLiteral("no code")) << "request"
+                           << textOf(answer, "requestId");
+                   });
 }
 
 void SecurityGuard::raiseRisk()
@@ -109,9 +120,9 @@ void SecurityGuard::raiseRisk()
         try {
             listener();
         } catch (const std::exception &error) {
-            qWarning("risk listener failed: %s", error.what());
+            qCWarning(lcSecurityReport) << "risk listener failed:" << error.what();
         } catch (...) {
-            qWarning("risk listener failed");
+            qCWarning(lcSecurityReport) << "risk listener failed";
         }
     }
 }

@@ -4,7 +4,7 @@
 #include "backend/secure_storage_host.h"
 #include "backend/session_store.h"
 #include "backend/sign_in_completion.h"
-#include "backend/sign_in_controller.h"
+#include "backend/sign_in_flow.h"
 #include "core/message_bar.h"
 #include "host/device_channel.h"
 #include "support/fake_transport.h"
@@ -31,11 +31,13 @@ struct SignInFixture
         return environment;
     }
 
-    SignInController::Dependencies dependencies()
+    SignInFlow::Dependencies dependencies()
     {
         return {backend.client, device, store, completion, messages, environment,
-                QStringLiteral("windows"), QStringLiteral("测试备案号")};
+                QStringLiteral("windows")};
     }
+    // Ends the sign-in screen's footer.
+    static inline const QString filingNumber = QStringLiteral("测试备案号");
 
     QString markerPath() const { return dir.filePath("appdata/learning/signed-out"); }
     bool markerExists() const { return QFile::exists(markerPath()); }
@@ -73,4 +75,5 @@ struct SignInFixture
     MessageBar messages;
     SessionStore store{device, environment};
     SignInCompletion completion{backend.client, account};
+    SignInFlow flow{dependencies()};
 };

@@ -5,7 +5,6 @@
 
 #include <QtTest>
 
-Q_DECLARE_METATYPE(PortalRole)
 
 class SignInCompletionTest : public QObject
 {

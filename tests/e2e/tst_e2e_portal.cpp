@@ -1,4 +1,4 @@
-#include "app/session_gate.h"
+#include "app/application.h"
 #include "backend/account_summary.h"
 #include "backend/backend_client.h"
 #include "backend/session_store.h"
@@ -44,14 +44,14 @@ struct Client
         : backend(clientTransportTo(server)),
           sessionStore(device, folders()),
           completion(backend, account),
-          gate({backend, device, sessionStore, completion, messages, folders(),
-                QStringLiteral("windows"), QStringLiteral("测试备案号")}),
+          gate({backend, device, sessionStore, completion, messages, folders(), QStringLiteral("windows")},
+               QStringLiteral("测试备案号")),
           liveRooms({backend, account, device, catalogue, Clock::system()})
     {
         host.answer(QStringLiteral("getApplicationDataPath"), dataDir.path());
         host.answer(QStringLiteral("getInstallDeviceId"), QStringLiteral("DV00C0FFEE00C0FFEE"));
         backend.setAppVersion(QStringLiteral("1.1.15"));
-        connectBootstrap(completion, catalogue, policy, classLearning);
+        Application::connectBootstrap(completion, catalogue, policy, classLearning);
         liveRooms.setEngineFactory(mpvEngineFactory());
         services.sessionGate = &gate;
         services.messageBar = &messages;
@@ -81,7 +81,7 @@ struct Client
     // Signs in through the sign-in screen's controller; false when the portal did not open.
     bool signIn(const QString &phone, const QString &password)
     {
-        SignInController *screen = gate.signInController();
+        SignInForm *screen = gate.signInForm();
         if (!screen)
             return false;
         screen->setPhone(phone);
@@ -231,11 +231,11 @@ private slots:
 
         awaitTask(page.deleteAccount(QStringLiteral(" farewell2027 ")));
         QCOMPARE(client.messages.text(), QString("账号已注销"));
-        QTRY_VERIFY_WITH_TIMEOUT(!client.gate.signedIn() && client.gate.signInController(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!client.gate.signedIn() && client.gate.signInForm(), 10000);
         QCOMPARE(client.messages.text(), QString("账号已注销"));
 
         QVERIFY(!client.signIn("13800000008", "farewell2027"));
-        QVERIFY(!client.gate.signInController()->message().isEmpty());
+        QVERIFY(!client.gate.signInForm()->message().isEmpty());
     }
 
 private:

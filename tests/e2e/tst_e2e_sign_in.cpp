@@ -1,5 +1,4 @@
 #include "app/application_identity.h"
-#include "app/session_gate.h"
 #include "backend/account_summary.h"
 #include "backend/backend_client.h"
 #include "backend/session_store.h"
@@ -8,6 +7,7 @@
 #include "core/message_bar.h"
 #include "host/device_channel.h"
 #include "host/linux/linux_device_host.h"
+#include "screens/session_gate.h"
 #include "support/async_test.h"
 #include "support/server_process.h"
 
@@ -32,8 +32,7 @@ struct Client
         : backend(clientTransportTo(server)),
           store(device),
           completion(backend, account),
-          gate({backend, device, store, completion, messages, FolderEnvironment::fromProcess(),
-                SignInController::hostPlatformName(), QStringLiteral("备案号")})
+          gate({backend, device, store, completion, messages}, QStringLiteral("备案号"))
     {
         backend.setAppVersion(QStringLiteral("1.1.15"));
         completion.setCatalogueSink([this](const Json &answer) { catalogue.applyCatalogue(answer); });
@@ -43,7 +42,7 @@ struct Client
     // Signs in through the screen and waits for the portal.
     bool signIn(const QString &phone, const QString &password, bool remember = true)
     {
-        SignInController *screen = gate.signInController();
+        SignInForm *screen = gate.signInForm();
         if (!screen)
             return false;
         screen->setPhone(phone);
@@ -103,7 +102,7 @@ private slots:
         QString token;
         {
             Client first(server);
-            SignInController *screen = first.gate.signInController();
+            SignInForm *screen = first.gate.signInForm();
             QVERIFY(screen);
             screen->start(); // nothing stored yet: no resume
             screen->setPhone("13800000001");
@@ -123,7 +122,7 @@ private slots:
             // A restart on the same stored session resumes it without the password.
             Client restarted(server);
             QVERIFY(restarted.gate.autoResume());
-            restarted.gate.signInController()->start();
+            restarted.gate.signInForm()->start();
             QTRY_VERIFY_WITH_TIMEOUT(restarted.gate.signedIn(), 15000);
             QCOMPARE(restarted.actionsSent(), QStringList{"resumeAppSession"});
             QCOMPARE(restarted.backend.sessionToken(), token);
@@ -138,7 +137,7 @@ private slots:
             // After the sign-out the next start shows an empty form and resumes nothing,
             // and the old token no longer opens a session.
             Client next(server);
-            SignInController *screen = next.gate.signInController();
+            SignInForm *screen = next.gate.signInForm();
             awaitTask(screen->resumeStoredSession(true));
             QCOMPARE(screen->phone(), QString());
             QVERIFY(next.actionsSent().isEmpty());
@@ -179,7 +178,7 @@ private slots:
         QCOMPARE(awaitTask(next.device.readSecureSession()), QString());
         const LearningFolder folder = awaitTask(next.device.learningFolder());
         QVERIFY(QFile::exists(QDir(folder.path).filePath(SessionStore::markerName)));
-        SignInController *screen = next.gate.signInController();
+        SignInForm *screen = next.gate.signInForm();
         awaitTask(screen->resumeStoredSession(true));
         QCOMPARE(screen->phone(), QString());
         QVERIFY(next.actionsSent().isEmpty());
@@ -204,7 +203,7 @@ private slots:
         ServerProcess server;
         QVERIFY2(server.start({"--seed-demo"}), qPrintable(server.errorString()));
         Client client(server);
-        SignInController *screen = client.gate.signInController();
+        SignInForm *screen = client.gate.signInForm();
         screen->setPhone(phone);
         screen->setPassword(password);
         screen->setAgreed(true);
@@ -219,7 +218,7 @@ private slots:
         ServerProcess server;
         QVERIFY2(server.start({"--seed-demo"}), qPrintable(server.errorString()));
         Client client(server);
-        SignInController *screen = client.gate.signInController();
+        SignInForm *screen = client.gate.signInForm();
         screen->setPhone("13900000002");
         screen->setPassword("admin2027");
         screen->setAgreed(true);
@@ -265,7 +264,7 @@ private slots:
         }
         {
             Client next(server);
-            SignInController *screen = next.gate.signInController();
+            SignInForm *screen = next.gate.signInForm();
             QVERIFY(screen);
             awaitTask(screen->resumeStoredSession(true));
             QVERIFY(!next.gate.signedIn());
@@ -314,7 +313,7 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!client.gate.signedIn() && !client.gate.signingOut(), 15000);
             QCOMPARE(client.messages.text(), QString("登录已失效，请重新登录，学习记录会保留"));
             QVERIFY(!client.backend.hasSession());
-            QVERIFY(client.gate.signInController());
+            QVERIFY(client.gate.signInForm());
             QVERIFY(!client.gate.autoResume());
             // An expiry is not a sign-out: the server is not told.
             QCOMPARE(client.actionsSent().count("logoutAppSession"), revoke ? 1 : 0);
@@ -327,7 +326,7 @@ private slots:
         {
             // The next start shows the phone and resumes nothing.
             Client next(server);
-            SignInController *screen = next.gate.signInController();
+            SignInForm *screen = next.gate.signInForm();
             awaitTask(screen->resumeStoredSession(true));
             QCOMPARE(screen->phone(), QString("13800000001"));
             QVERIFY(!next.gate.signedIn());

@@ -124,7 +124,7 @@ Item {
         id: signedInGate
         property bool signedIn: true
         property bool signingOut: false
-        property var signInController: null
+        property var signInForm: null
         property int role: 0
         signal closePagesRequested()
         function start() {}

@@ -132,8 +132,8 @@ private slots:
                                      {{"success", true}, {"source", {{"liveUrl", "https://live.test/LIVE-1.m3u8"}}}});
         ui.host.answer(QStringLiteral("getInstallDeviceId"), QStringLiteral("DV00000000000000AA"));
         QVERIFY(ui.load());
-        QTRY_VERIFY(ui.sessionGate.signInController());
-        SignInController *form = ui.sessionGate.signInController();
+        QTRY_VERIFY(ui.sessionGate.signInForm());
+        SignInForm *form = ui.sessionGate.signInForm();
         form->setPhone("13800001234");
         form->setPassword("pw");
         form->setAgreed(true);

@@ -66,8 +66,8 @@ class PortalTest : public QObject
             ui.backend.transport->answer("logoutAppSession", {{"success", true}});
             ui.host.answer(QStringLiteral("getInstallDeviceId"), QStringLiteral("DV00000000000000AA"));
             ui.load();
-            QTRY_VERIFY(ui.sessionGate.signInController());
-            SignInController *c = ui.sessionGate.signInController();
+            QTRY_VERIFY(ui.sessionGate.signInForm());
+            SignInForm *c = ui.sessionGate.signInForm();
             c->setPhone("13800001234");
             c->setPassword("pw");
             c->setAgreed(true);
@@ -279,7 +279,7 @@ private slots:
         p.ui.screenshot("portal-account");
 
         p.ui.click(p.shown("signOutButton"));
-        QTRY_VERIFY(p.ui.sessionGate.signInController());
+        QTRY_VERIFY(p.ui.sessionGate.signInForm());
         QCOMPARE(p.sends("logoutAppSession"), 1);
     }
 

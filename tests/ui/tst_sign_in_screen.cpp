@@ -1,11 +1,11 @@
-#include "app/session_gate.h"
 #include "backend/sign_in_fixture.h"
 #include "catalogue/catalogue_store.h"
 #include "catalogue/class_learning_holder.h"
 #include "screens/app_services.h"
+#include "screens/session_gate.h"
 #include "screens/ui_setup.h"
-#include "ui/window_probe.h"
 #include "support/async_test.h"
+#include "ui/window_probe.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -92,10 +92,10 @@ struct Screen
     {
         WindowProbe::screenshot(window, name);
     }
-    SignInController *controller() const { return gate.signInController(); }
+    SignInForm *controller() const { return gate.signInForm(); }
 
     SignInFixture f;
-    SessionGate gate{f.dependencies()};
+    SessionGate gate{f.dependencies(), SignInFixture::filingNumber};
     // What the signed-in portal binds to.
     CatalogueStore catalogue{f.backend.client, f.messages};
     ClassLearningHolder classLearning{f.backend.client};

@@ -1,5 +1,6 @@
 #include "ui/ui_harness.h"
 
+#include "app/application.h"
 #include "screens/ui_setup.h"
 #include "support/fake_video_engine.h"
 #include "ui/window_probe.h"
@@ -30,10 +31,11 @@ UiHarness::UiHarness(std::chrono::milliseconds noticeTime)
                   catalogue, classLearning, guard, policy, &noSubtitles}),
       sessionStore(device, foldersIn(folders)),
       sessionGate({backend.client, device, sessionStore, signInCompletion, messages, foldersIn(folders),
-                   QStringLiteral("windows"), QStringLiteral("测试备案号")})
+                   QStringLiteral("windows")},
+                  QStringLiteral("测试备案号"))
 {
     host.answer(QStringLiteral("getApplicationDataPath"), folders.path());
-    connectBootstrap(signInCompletion, catalogue, policy, classLearning);
+    Application::connectBootstrap(signInCompletion, catalogue, policy, classLearning);
     const VideoEngineFactory scriptedEngine = [this](const QUrl &source) {
         return std::unique_ptr<VideoEngine>(
             std::make_unique<FakeVideoEngine>(source, FakeVideoEngine::Script{}, clock));

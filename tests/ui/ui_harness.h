@@ -1,7 +1,5 @@
 #pragma once
 
-#include "app/config_gate.h"
-#include "app/session_gate.h"
 #include "backend/account_summary.h"
 #include "backend/session_store.h"
 #include "backend/sign_in_completion.h"
@@ -14,7 +12,9 @@
 #include "host/device_channel.h"
 #include "progress/progress_queues.h"
 #include "screens/app_services.h"
+#include "screens/config_gate.h"
 #include "screens/live_rooms.h"
+#include "screens/session_gate.h"
 #include "screens/study_pages.h"
 #include "security/security_guard.h"
 #include "support/fake_clipboard.h"

@@ -24,9 +24,9 @@ Item {
     Loader {
         objectName: "signInLoader"
         anchors.fill: parent
-        active: !view.gate.signedIn && !view.gate.signingOut && view.gate.signInController !== null
+        active: !view.gate.signedIn && !view.gate.signingOut && view.gate.signInForm !== null
         sourceComponent: Component {
-            SignInScreen { controller: view.gate.signInController }
+            SignInScreen { form: view.gate.signInForm }
         }
     }
     Loader {

@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Veltrano.Ui
 
 // The sign-in screen: the brand panel and the form, side by side from a width of 900 and
-// stacked below it. Every state and rule comes from the SignInController.
+// stacked below it. Every state and rule comes from the SignInForm.
 Item {
     id: screen
-    required property QtObject controller
+    required property SignInForm form
 
     // The screen's own palette: its warm background, the dark brand card and the links.
     readonly property color backgroundStart: "#FFFCF4"
@@ -14,6 +15,9 @@ Item {
     readonly property color backgroundEnd: "#E7D3A9"
     readonly property color brandCard: "#1F1A13"
     readonly property color link: "#1D5FD1"
+    // The message line: green for a code that was sent, amber for everything else.
+    readonly property color success: "#0C8F61"
+    readonly property color warning: "#B45309"
     // Material Icons code points of the password toggle.
     readonly property string glyphShow: "\ue8f4"
     readonly property string glyphHide: "\ue8f5"
@@ -21,7 +25,7 @@ Item {
     readonly property bool wide: width >= 900
     readonly property real margin: 22
 
-    Component.onCompleted: controller.start()
+    Component.onCompleted: form.start()
 
     // The warm diagonal background, top left to bottom right.
     Canvas {
@@ -67,7 +71,7 @@ Item {
                 Layout.fillHeight: screen.wide
                 Layout.preferredWidth: screen.wide ? 11 : 1
             }
-            SignInForm {
+            FormCard {
                 objectName: "signInForm"
                 Layout.fillWidth: true
                 Layout.fillHeight: screen.wide
@@ -80,13 +84,13 @@ Item {
         id: userAgreement
         objectName: "userAgreementDialog"
         title: "用户服务协议"
-        body: screen.controller.userAgreementText
+        body: screen.form.userAgreementText
     }
     AgreementDialog {
         id: privacyPolicy
         objectName: "privacyPolicyDialog"
         title: "隐私政策"
-        body: screen.controller.privacyPolicyText
+        body: screen.form.privacyPolicyText
     }
 
     component BrandPanel: Rectangle {
@@ -195,7 +199,7 @@ Item {
         }
     }
 
-    component SignInForm: Rectangle {
+    component FormCard: Rectangle {
         radius: 24
         color: Theme.card
         implicitHeight: form.implicitHeight + 56
@@ -236,19 +240,19 @@ Item {
                 inputMethodHints: Qt.ImhDigitsOnly | Qt.ImhDialableCharactersOnly
                 EnterKey.type: Qt.EnterKeyNext
                 Accessible.name: "账号（下单手机号）"
-                Component.onCompleted: text = screen.controller.phone
-                // The controller keeps digits only, at most 11; the field shows what it kept.
+                Component.onCompleted: text = screen.form.phone
+                // The form keeps digits only, at most 11; the field shows what it kept.
                 onTextEdited: {
-                    screen.controller.phone = text
-                    if (text !== screen.controller.phone)
-                        text = screen.controller.phone
+                    screen.form.phone = text
+                    if (text !== screen.form.phone)
+                        text = screen.form.phone
                 }
                 onAccepted: passwordField.forceActiveFocus()
                 Connections {
-                    target: screen.controller
+                    target: screen.form
                     function onPhoneChanged() {
-                        if (phoneField.text !== screen.controller.phone)
-                            phoneField.text = screen.controller.phone
+                        if (phoneField.text !== screen.form.phone)
+                            phoneField.text = screen.form.phone
                     }
                 }
             }
@@ -265,24 +269,24 @@ Item {
                 Layout.fillWidth: true
                 placeholderText: "小程序「我的」里查看到的密码"
                 maximumLength: 32
-                echoMode: screen.controller.showPassword ? TextInput.Normal : TextInput.Password
+                echoMode: screen.form.showPassword ? TextInput.Normal : TextInput.Password
                 rightPadding: toggle.width + 8
                 Accessible.name: "密码"
-                onTextEdited: screen.controller.password = text
-                onAccepted: screen.controller.submit()
+                onTextEdited: screen.form.password = text
+                onAccepted: screen.form.submit()
 
                 ToolButton {
                     id: toggle
                     objectName: "passwordToggle"
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    text: screen.controller.showPassword ? screen.glyphHide : screen.glyphShow
+                    text: screen.form.showPassword ? screen.glyphHide : screen.glyphShow
                     font.family: Theme.iconFamily
                     font.pixelSize: 20
                     ToolTip.visible: hovered
-                    ToolTip.text: screen.controller.passwordToggleTip
-                    Accessible.name: screen.controller.passwordToggleTip
-                    onClicked: screen.controller.showPassword = !screen.controller.showPassword
+                    ToolTip.text: screen.form.passwordToggleTip
+                    Accessible.name: screen.form.passwordToggleTip
+                    onClicked: screen.form.showPassword = !screen.form.showPassword
                 }
             }
 
@@ -290,15 +294,15 @@ Item {
                 spacing: 0
                 CheckBox {
                     objectName: "rememberBox"
-                    checked: screen.controller.remember
-                    onToggled: screen.controller.remember = checked
+                    checked: screen.form.remember
+                    onToggled: screen.form.remember = checked
                     Accessible.name: "记住账号并保持登录"
                 }
                 PlainLabel {
                     text: "记住账号并保持登录"
                     color: Theme.ink
                     TapHandler {
-                        onTapped: screen.controller.remember = !screen.controller.remember
+                        onTapped: screen.form.remember = !screen.form.remember
                     }
                 }
             }
@@ -307,8 +311,8 @@ Item {
                 objectName: "signInMessage"
                 Layout.fillWidth: true
                 visible: text.length > 0
-                text: screen.controller.message
-                color: screen.controller.messageColor
+                text: screen.form.message
+                color: screen.form.messageKind === SignInForm.Success ? screen.success : screen.warning
                 font.bold: true
                 wrapMode: Text.Wrap
             }
@@ -316,21 +320,21 @@ Item {
             PillButton {
                 objectName: "retryResumeButton"
                 Layout.alignment: Qt.AlignLeft
-                visible: screen.controller.retryOffered
-                enabled: !screen.controller.busy
+                visible: screen.form.retryOffered
+                enabled: !screen.form.busy
                 filled: false
                 leftPadding: 12
                 rightPadding: 12
                 text: "重试恢复登录（无需重输密码）"
-                onClicked: screen.controller.retryResume()
+                onClicked: screen.form.retryResume()
             }
 
             RowLayout {
                 spacing: 0
                 CheckBox {
                     objectName: "agreeBox"
-                    checked: screen.controller.agreed
-                    onToggled: screen.controller.agreed = checked
+                    checked: screen.form.agreed
+                    onToggled: screen.form.agreed = checked
                     Accessible.name: "我已阅读并同意《用户协议》和《隐私政策》"
                 }
                 Flow {
@@ -364,9 +368,9 @@ Item {
                 objectName: "signInButton"
                 Layout.fillWidth: true
                 Layout.topMargin: 6
-                text: screen.controller.submitLabel
-                enabled: screen.controller.canSubmit
-                onClicked: screen.controller.submit()
+                text: screen.form.submitLabel
+                enabled: screen.form.canSubmit
+                onClicked: screen.form.submit()
             }
 
             PlainLabel {
@@ -374,7 +378,7 @@ Item {
                 Layout.fillWidth: true
                 Layout.topMargin: 8
                 horizontalAlignment: Text.AlignHCenter
-                text: screen.controller.footer
+                text: screen.form.footer
                 color: Theme.inkSoft
                 font.pixelSize: 12
                 wrapMode: Text.Wrap

@@ -1,4 +1,4 @@
-#include "app/config_gate.h"
+#include "screens/config_gate.h"
 #include "core/message_bar.h"
 #include "host/device_channel.h"
 #include "support/async_test.h"
@@ -141,7 +141,7 @@ private slots:
             QVERIFY(f.messages.text().isEmpty());
         } else {
             QTRY_COMPARE(f.clipboard.text, QString("https://d/setup.exe"));
-            QCOMPARE(f.messages.text(), QString("已复制下载链接，请在浏览器打开下载"));
+            QCOMPARE(f.messages.text(), QString("已复制下载链接，请在浏览器打开"));
         }
     }
 };

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "backend/portal_role.h"
-#include "backend/sign_in_controller.h"
+#include "backend/sign_in_flow.h"
 #include "core/json.h"
+#include "screens/sign_in_form.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -10,6 +11,7 @@
 #include <QTimer>
 #include <chrono>
 #include <functional>
+#include <QtQml/qqmlregistration.h>
 
 // Behind the configuration gate: the sign-in screen while nobody is signed in, the portal
 // once somebody is, and a progress page while signing out. While shown and signed in it
@@ -18,14 +20,14 @@
 class SessionGate : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("one per process, made at start-up")
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY stateChanged)
     Q_PROPERTY(bool signingOut READ signingOut NOTIFY stateChanged)
     Q_PROPERTY(bool autoResume READ autoResume NOTIFY stateChanged)
-    // The PortalRole's rank (student 0, schoolOwner 1, superAdmin 2) and its name.
-    Q_PROPERTY(int role READ roleRank NOTIFY stateChanged)
-    Q_PROPERTY(QString roleName READ roleName NOTIFY stateChanged)
-    // The shown sign-in screen's controller; null while signed in or signing out.
-    Q_PROPERTY(SignInController *signInController READ signInController NOTIFY signInControllerChanged)
+    Q_PROPERTY(PortalRoles::PortalRole role READ role NOTIFY stateChanged)
+    // The shown sign-in screen's form; null while signed in or signing out.
+    Q_PROPERTY(SignInForm *signInForm READ signInForm NOTIFY signInFormChanged)
 public:
     // Asks the phone's progress queue to flush, respecting its back-off, without waiting.
     using PeriodicFlush = std::function<void(const QString &phone)>;
@@ -48,18 +50,17 @@ public:
     static inline const QString clearFailedText =
         QStringLiteral("本机登录存储清除失败，请勿在共享设备上保留登录；本次已退出");
 
-    explicit SessionGate(SignInController::Dependencies dependencies,
-                         std::chrono::milliseconds flushInterval = defaultFlushInterval,
-                         QObject *parent = nullptr);
+    // `siteFilingNumber` ends the sign-in screen's footer.
+    SessionGate(SignInFlow::Dependencies dependencies, QString siteFilingNumber,
+                std::chrono::milliseconds flushInterval = defaultFlushInterval,
+                QObject *parent = nullptr);
 
     bool signedIn() const { return m_signedIn; }
     bool signingOut() const { return m_signingOut; }
     bool autoResume() const { return m_autoResume; }
     bool isShown() const { return m_shown; }
     PortalRole role() const { return m_role; }
-    int roleRank() const { return int(m_role); }
-    QString roleName() const;
-    SignInController *signInController() const { return m_signIn; }
+    SignInForm *signInForm() const { return m_signIn; }
 
     void setPeriodicFlush(PeriodicFlush flush) { m_periodicFlush = std::move(flush); }
     void setLocalProgressSink(LocalProgressSink sink) { m_localProgress = std::move(sink); }
@@ -81,21 +82,23 @@ public slots:
 
 signals:
     void stateChanged();
-    void signInControllerChanged();
+    void signInFormChanged();
     // Every page opened above the portal's first page must close.
     void closePagesRequested();
 
 private:
     void onSignedIn(PortalRole role);
     void onFlushTick();
-    void replaceSignInController(bool present);
+    void replaceSignInForm(bool present);
 
-    SignInController::Dependencies m_deps;
+    SignInFlow::Dependencies m_deps;
+    SignInFlow m_flow;
+    QString m_siteFilingNumber;
     QTimer m_flushTimer;
     QMetaObject::Connection m_expiryWatch;
     PeriodicFlush m_periodicFlush;
     LocalProgressSink m_localProgress;
-    QPointer<SignInController> m_signIn;
+    QPointer<SignInForm> m_signIn;
     bool m_shown = false;
     bool m_signedIn = false;
     bool m_signingOut = false;

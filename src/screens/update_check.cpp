@@ -1,13 +1,12 @@
-#include "app/update_check.h"
+#include "screens/update_check.h"
 
-#include "app/app_config.h"
-#include "app/config_gate.h"
+#include "backend/app_config.h"
+#include "screens/config_gate.h"
 #include "backend/backend_client.h"
 #include "core/app_version.h"
-#include "core/clipboard.h"
 #include "core/dialog_service.h"
 #include "core/message_bar.h"
-#include "host/device_channel.h"
+#include "host/link_opener.h"
 
 #include <QPointer>
 
@@ -61,9 +60,7 @@ QCoro::Task<> UpdateCheck::checkForUpdate()
     const QString choice = co_await m_dialogs.ask(request);
     if (!self || choice.isEmpty() || choice != request.primaryButton)
         co_return;
-    const bool opened = co_await m_device.openUrl(link);
-    if (!self || opened)
-        co_return;
-    m_clipboard.setText(link);
-    m_messages.show(QStringLiteral("已复制下载链接，请在浏览器打开"));
+    const LinkOutlets outlets{m_device, m_clipboard, m_messages};
+    const QPointer<const QObject> requester(this);
+    co_await openDownloadLink(outlets, link, requester);
 }

@@ -1,11 +1,11 @@
-#include "app/config_gate.h"
+#include "screens/config_gate.h"
 
-#include "app/app_config.h"
+#include "backend/app_config.h"
 #include "backend/backend_client.h"
+#include "backend/client_identity.h"
 #include "core/app_version.h"
-#include "core/clipboard.h"
-#include "core/message_bar.h"
-#include "host/device_channel.h"
+#include "host/link_opener.h"
+#include "screens/screens_logging.h"
 
 #include <QPointer>
 
@@ -18,7 +18,10 @@ ConfigGate::ConfigGate(BackendClient &backend, DeviceChannel &device, Clipboard 
 
 Json ConfigGate::configRequest()
 {
-    return {{"platform", "windows"}, {"forceSoftwareDecode", false}};
+    Json request = Json::object();
+    request["platform"] = toStdString(ClientIdentity::platform);
+    request["forceSoftwareDecode"] = false;
+    return request;
 }
 
 QString ConfigGate::title() const
@@ -61,6 +64,10 @@ QCoro::Task<> ConfigGate::checkAppConfig()
         co_return;
 
     const auto config = answer.find("config");
+    if (!isTrue(answer, "success")) {
+        qCInfo(lcConfigGate).noquote() << "app configuration unavailable, the client stays open:"
+                                       << textOf(answer, "code", QStringLiteral("no code"));
+    }
     if (isTrue(answer, "success") && config != answer.end() && config->is_object()) {
         const bool disabled = isTrue(*config, "disabled");
         const bool updateRequired =
@@ -81,16 +88,6 @@ QCoro::Task<> ConfigGate::checkAppConfig()
 
 void ConfigGate::openDownload()
 {
-    QCoro::connect(openDownloadLink(), this, [] {});
-}
-
-QCoro::Task<> ConfigGate::openDownloadLink()
-{
-    QPointer<ConfigGate> self(this);
-    const QString link = m_downloadLink;
-    const bool opened = co_await m_device.openUrl(link);
-    if (!self || opened)
-        co_return;
-    m_clipboard.setText(link);
-    m_messages.show(QStringLiteral("已复制下载链接，请在浏览器打开下载"));
+    QCoro::connect(openDownloadLink({m_device, m_clipboard, m_messages}, m_downloadLink, this), this,
+                   [] {});
 }

@@ -1,24 +1,20 @@
 #pragma once
 
-#include "backend/folder_environment.h"
 #include "backend/portal_role.h"
+#include "backend/sign_in_flow.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
-class BackendClient;
-class DeviceChannel;
-class MessageBar;
-class SessionStore;
-class SignInCompletion;
-
-// The sign-in screen's state and its two flows: signing in with phone and password, and
-// resuming the stored session when the screen is first shown (or by the retry button).
-// One controller per shown screen; the flows keep running to the end of their session
-// work when the screen goes away, but touch the screen only while it exists.
-class SignInController : public QObject
+// The sign-in screen's form: its fields and their rules, the busy state, the message line
+// and the fixed texts. The account work is the SignInFlow's; one form per shown screen, and
+// a flow that outlives its form touches no form state.
+class SignInForm : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the session gate")
     Q_PROPERTY(QString phone READ phone WRITE setPhone NOTIFY phoneChanged)
     Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY passwordChanged)
     Q_PROPERTY(bool remember READ remember WRITE setRemember NOTIFY rememberChanged)
@@ -27,7 +23,7 @@ class SignInController : public QObject
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(bool retryOffered READ retryOffered NOTIFY retryOfferedChanged)
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)
-    Q_PROPERTY(QString messageColor READ messageColor NOTIFY messageChanged)
+    Q_PROPERTY(MessageKind messageKind READ messageKind NOTIFY messageChanged)
     Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY canSubmitChanged)
     Q_PROPERTY(QString submitLabel READ submitLabel NOTIFY busyChanged)
     Q_PROPERTY(QString passwordToggleTip READ passwordToggleTip NOTIFY showPasswordChanged)
@@ -35,24 +31,16 @@ class SignInController : public QObject
     Q_PROPERTY(QString userAgreementText READ userAgreementText CONSTANT)
     Q_PROPERTY(QString privacyPolicyText READ privacyPolicyText CONSTANT)
 public:
-    // The process-wide objects the flows use; all outlive every controller.
-    struct Dependencies
-    {
-        BackendClient &backend;
-        DeviceChannel &device;
-        SessionStore &store;
-        SignInCompletion &completion;
-        MessageBar &messages;
-        FolderEnvironment folders = FolderEnvironment::fromProcess();
-        QString platformName = hostPlatformName();
-        QString siteFilingNumber;
-    };
+    // How the message line reads: a code that was sent, or a warning (every failure).
+    enum class MessageKind { Warning, Success };
+    Q_ENUM(MessageKind)
 
     static constexpr int phoneLength = 11;
     static constexpr int passwordMaxLength = 32;
-    static constexpr auto deviceName = "Veltrano Student App";
 
-    SignInController(Dependencies dependencies, bool autoResume, QObject *parent = nullptr);
+    // `siteFilingNumber` ends the footer line.
+    SignInForm(const SignInFlow &flow, bool autoResume, QString siteFilingNumber,
+               QObject *parent = nullptr);
 
     QString phone() const { return m_phone; }
     // Keeps digits only, at most 11.
@@ -69,7 +57,7 @@ public:
     bool busy() const { return m_busy; }
     bool retryOffered() const { return m_retryOffered; }
     QString message() const { return m_message; }
-    QString messageColor() const;
+    MessageKind messageKind() const;
     // Not busy, an 11-digit phone starting with 1, and a password that is not blank.
     bool canSubmit() const;
     QString submitLabel() const;
@@ -78,10 +66,9 @@ public:
     static QString userAgreementText();
     static QString privacyPolicyText();
 
-    // The platform name the sign-in request carries ("windows", "linux", "macos").
-    static QString hostPlatformName();
-
+    // The sign-in button: checks the agreement and the fields, then signs in.
     QCoro::Task<> signIn();
+    // Fills in the stored phone and, when allowed and a token is stored, resumes.
     QCoro::Task<> resumeStoredSession(bool autoResume);
 
 public slots:
@@ -106,12 +93,15 @@ signals:
     void canSubmitChanged();
 
 private:
+    // Hands a completed sign-in to the gate, or shows why it did not complete.
+    void finish(const SignInFlow::Outcome &outcome);
     void setBusy(bool busy);
     void setRetryOffered(bool offered);
     void setMessage(const QString &message);
 
-    Dependencies m_deps;
+    const SignInFlow &m_flow;
     bool m_autoResume;
+    QString m_siteFilingNumber;
     bool m_started = false;
     QString m_phone;
     QString m_password;

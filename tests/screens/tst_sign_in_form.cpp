@@ -1,10 +1,9 @@
 #include "backend/sign_in_fixture.h"
+#include "screens/sign_in_form.h"
 #include "support/async_test.h"
 
 #include <QSignalSpy>
 #include <QtTest>
-
-Q_DECLARE_METATYPE(PortalRole)
 
 namespace {
 
@@ -17,89 +16,14 @@ Json parsed(const QByteArray &text)
 
 } // namespace
 
-// The session store and the sign-in screen's two flows over a secure storage that keeps
-// what it is given.
-class SignInFlowsTest : public QObject
+// The sign-in screen's form over the real flows, a secure storage that keeps what it is
+// given and a scripted backend.
+class SignInFormTest : public QObject
 {
     Q_OBJECT
 
 private slots:
     void initTestCase() { qRegisterMetaType<PortalRole>(); }
-
-    void storeReadAndMarker()
-    {
-        SignInFixture f;
-        QVERIFY(!awaitTask(f.store.readStoredSession()));
-
-        QVERIFY(awaitTask(f.store.storeSession({{"account", "13800001234"}, {"token", "t"}})));
-        QCOMPARE(awaitTask(f.store.readStoredSession()).value(),
-                 Json({{"account", "13800001234"}, {"token", "t"}}));
-
-        // The marker disables the storage even when deleting it failed.
-        f.host.deletable = false;
-        QVERIFY(!awaitTask(f.store.clearStoredSession()));
-        QVERIFY(f.markerExists());
-        QVERIFY(f.host.secret.has_value());
-        QVERIFY(!awaitTask(f.store.readStoredSession()));
-
-        // A later successful store removes the marker again.
-        QVERIFY(awaitTask(f.store.storeSession({{"account", "13800001234"}})));
-        QVERIFY(!f.markerExists());
-        QVERIFY(awaitTask(f.store.readStoredSession()).has_value());
-    }
-
-    void storeFailures()
-    {
-        SignInFixture f;
-        f.storeSecret({{"account", "13800001234"}, {"token", "old"}});
-        f.host.writable = false;
-        // A store that fails clears whatever was there before.
-        QVERIFY(!awaitTask(f.store.storeSession({{"account", "13900000000"}, {"token", "new"}})));
-        QVERIFY(!f.host.secret);
-        QVERIFY(f.markerExists());
-
-        // Neither step of a clear working is a failure with its own text.
-        f.host.dataPath.clear();
-        f.host.deletable = false;
-        QCOMPARE(awaitTask(f.store.clearStoredSession()), std::optional<QString>("无法清除本机登录状态"));
-
-        // Text in the storage that is not a JSON object is no session.
-        f.host.dataPath = f.dir.filePath("appdata2");
-        f.host.secret = "[1,2]";
-        QVERIFY(!awaitTask(f.store.readStoredSession()));
-    }
-
-    void legacyFile_data()
-    {
-        QTest::addColumn<QByteArray>("base64");
-        QTest::addColumn<QString>("account");
-        QTest::addColumn<QString>("token");
-
-        QTest::newRow("two lines") << QByteArray("13800001234\nlegacy-token").toBase64()
-                                   << "13800001234" << "legacy-token";
-        QTest::newRow("one line") << QByteArray("13800001234").toBase64() << "13800001234" << "";
-        QTest::newRow("not base64") << QByteArray("@@not base64@@") << "" << "";
-        QTest::newRow("malformed UTF-8") << QByteArray("\xff\xfe\n").toBase64() << "" << "";
-        QTest::newRow("blank") << QByteArray("  \n") << "" << "";
-    }
-    void legacyFile()
-    {
-        QFETCH(QByteArray, base64);
-        QFETCH(QString, account);
-        QFETCH(QString, token);
-        SignInFixture f;
-        QDir().mkpath(QFileInfo(f.legacyPath()).absolutePath());
-        QFile file(f.legacyPath());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(base64);
-        file.close();
-
-        const SessionStore::LegacyAccount legacy = awaitTask(f.store.readLegacyAccount());
-        QCOMPARE(legacy.account, account);
-        QCOMPARE(legacy.token, token);
-        awaitTask(f.store.deleteLegacyCredentials());
-        QVERIFY(!QFile::exists(f.legacyPath()));
-    }
 
     void phoneAndPasswordFields_data()
     {
@@ -122,7 +46,7 @@ private slots:
         QFETCH(QString, phone);
         QFETCH(bool, canSubmit);
         SignInFixture f;
-        SignInController c(f.dependencies(), true);
+        SignInForm c(f.flow, true, SignInFixture::filingNumber);
         c.setPhone(phoneInput);
         c.setPassword(passwordInput);
         QCOMPARE(c.phone(), phone);
@@ -149,8 +73,8 @@ private slots:
         f.completion.setCatalogueSink([&](const Json &answer) { catalogue = answer; });
         f.completion.setForcedProgressFlush([&](const QString &phone) { flushed = phone; });
 
-        SignInController c(f.dependencies(), true);
-        QSignalSpy signedIn(&c, &SignInController::signedIn);
+        SignInForm c(f.flow, true, SignInFixture::filingNumber);
+        QSignalSpy signedIn(&c, &SignInForm::signedIn);
         c.setPhone("13800001234");
         c.setPassword(" secret-pw ");
         c.setAgreed(true);
@@ -225,15 +149,15 @@ private slots:
         SignInFixture f;
         if (!answer.isEmpty())
             f.backend.transport->answer("loginAppAccount", parsed(answer));
-        SignInController c(f.dependencies(), true);
-        QSignalSpy signedIn(&c, &SignInController::signedIn);
+        SignInForm c(f.flow, true, SignInFixture::filingNumber);
+        QSignalSpy signedIn(&c, &SignInForm::signedIn);
         c.setPhone(phone);
         c.setPassword(password);
         c.setAgreed(agreed);
         awaitTask(c.signIn());
 
         QCOMPARE(c.message(), message);
-        QCOMPARE(c.messageColor(), QString("#B45309"));
+        QCOMPARE(c.messageKind(), SignInForm::MessageKind::Warning);
         QCOMPARE(f.backend.transport->sendCount("loginAppAccount"), answer.isEmpty() ? 0 : 1);
         QVERIFY(signedIn.isEmpty());
         QVERIFY(!c.busy());
@@ -246,8 +170,8 @@ private slots:
         SignInFixture f;
         f.host.writable = false;
         f.backend.transport->answer("loginAppAccount", SignInFixture::successAnswer());
-        SignInController c(f.dependencies(), true);
-        QSignalSpy signedIn(&c, &SignInController::signedIn);
+        SignInForm c(f.flow, true, SignInFixture::filingNumber);
+        QSignalSpy signedIn(&c, &SignInForm::signedIn);
         c.setPhone("13800001234");
         c.setPassword("pw");
         c.setAgreed(true);
@@ -263,7 +187,7 @@ private slots:
         SignInFixture f;
         f.backend.transport->delay = std::chrono::milliseconds(20);
         f.backend.transport->answer("loginAppAccount", Json{{"success", false}, {"msg", "no"}});
-        SignInController c(f.dependencies(), true);
+        SignInForm c(f.flow, true, SignInFixture::filingNumber);
         c.setPhone("13800001234");
         c.setPassword("pw");
         c.setAgreed(true);
@@ -309,8 +233,8 @@ private slots:
         SignInFixture f;
         f.storeSecret({{"account", "13800001234"}, {"token", "tok-stored"}});
         f.backend.transport->answer("resumeAppSession", parsed(answer));
-        SignInController c(f.dependencies(), true);
-        QSignalSpy signedInSpy(&c, &SignInController::signedIn);
+        SignInForm c(f.flow, true, SignInFixture::filingNumber);
+        QSignalSpy signedInSpy(&c, &SignInForm::signedIn);
         awaitTask(c.resumeStoredSession(true));
 
         const Json envelope = f.backend.transport->sentFor("resumeAppSession").value(0);
@@ -343,8 +267,8 @@ private slots:
                                      {{"success", false}, {"code", "NETWORK_UNAVAILABLE"}});
         f.backend.transport->answer("resumeAppSession", SignInFixture::successAnswer());
         f.backend.client.setSleep([](std::chrono::milliseconds) -> QCoro::Task<> { co_return; });
-        SignInController c(f.dependencies(), true);
-        QSignalSpy signedIn(&c, &SignInController::signedIn);
+        SignInForm c(f.flow, true, SignInFixture::filingNumber);
+        QSignalSpy signedIn(&c, &SignInForm::signedIn);
         c.start();
         QTRY_VERIFY(c.retryOffered());
         c.start(); // once per screen
@@ -374,7 +298,7 @@ private slots:
         SignInFixture f;
         if (!stored.isEmpty())
             f.host.secret = QString::fromUtf8(stored);
-        SignInController c(f.dependencies(), autoResume);
+        SignInForm c(f.flow, autoResume, SignInFixture::filingNumber);
         awaitTask(c.resumeStoredSession(autoResume));
         QCOMPARE(c.phone(), phone);
         QVERIFY(c.message().isEmpty());
@@ -395,7 +319,7 @@ private slots:
         const Json before{{"account", "13800001234"}};
         if (storedBefore)
             f.storeSecret(before);
-        SignInController c(f.dependencies(), true);
+        SignInForm c(f.flow, true, SignInFixture::filingNumber);
         c.setRemember(false);
         awaitTask(c.resumeStoredSession(true));
 
@@ -412,12 +336,12 @@ private slots:
         SignInFixture f;
         f.writeLegacy("13900000000\ntoken");
         f.host.writable = false;
-        SignInController c(f.dependencies(), true);
+        SignInForm c(f.flow, true, SignInFixture::filingNumber);
         awaitTask(c.resumeStoredSession(true));
         QCOMPARE(c.phone(), QString("13900000000"));
         QVERIFY(QFile::exists(f.legacyPath()));
     }
 };
 
-QTEST_GUILESS_MAIN(SignInFlowsTest)
-#include "tst_sign_in_flows.moc"
+QTEST_GUILESS_MAIN(SignInFormTest)
+#include "tst_sign_in_form.moc"

@@ -1,32 +1,18 @@
-#include "app/session_gate.h"
+#include "screens/session_gate.h"
 
 #include "backend/backend_client.h"
 #include "backend/session_store.h"
 #include "core/message_bar.h"
+#include "core/tolerant_readers.h"
+#include "screens/screens_logging.h"
 
-namespace {
-
-qint64 numberOf(const Json &object, const char *key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_number())
-        return 0;
-    return it->is_number_float() ? qint64(it->get<double>()) : it->get<qint64>();
-}
-
-} // namespace
-
-SessionGate::SessionGate(SignInController::Dependencies dependencies,
+SessionGate::SessionGate(SignInFlow::Dependencies dependencies, QString siteFilingNumber,
                          std::chrono::milliseconds flushInterval, QObject *parent)
-    : QObject(parent), m_deps(std::move(dependencies))
+    : QObject(parent), m_deps(dependencies), m_flow(std::move(dependencies)),
+      m_siteFilingNumber(std::move(siteFilingNumber))
 {
     m_flushTimer.setInterval(flushInterval);
     connect(&m_flushTimer, &QTimer::timeout, this, &SessionGate::onFlushTick);
-}
-
-QString SessionGate::roleName() const
-{
-    return portalRoleText(m_role).mid(QStringLiteral("PortalRole.").size());
 }
 
 void SessionGate::start()
@@ -42,7 +28,7 @@ void SessionGate::start()
     });
     m_flushTimer.start();
     if (!m_signedIn && !m_signingOut)
-        replaceSignInController(true);
+        replaceSignInForm(true);
 }
 
 void SessionGate::stop()
@@ -52,7 +38,7 @@ void SessionGate::stop()
     m_shown = false;
     disconnect(m_expiryWatch);
     m_flushTimer.stop();
-    replaceSignInController(false);
+    replaceSignInForm(false);
 }
 
 void SessionGate::requestSignOut()
@@ -60,16 +46,16 @@ void SessionGate::requestSignOut()
     QCoro::connect(signOut(false), this, [] {});
 }
 
-void SessionGate::replaceSignInController(bool present)
+void SessionGate::replaceSignInForm(bool present)
 {
     if (m_signIn)
         m_signIn->deleteLater(); // a flow of the old screen may still be returning
     m_signIn = nullptr;
     if (present) {
-        m_signIn = new SignInController(m_deps, m_autoResume, this);
-        connect(m_signIn, &SignInController::signedIn, this, &SessionGate::onSignedIn);
+        m_signIn = new SignInForm(m_flow, m_autoResume, m_siteFilingNumber, this);
+        connect(m_signIn, &SignInForm::signedIn, this, &SessionGate::onSignedIn);
     }
-    emit signInControllerChanged();
+    emit signInFormChanged();
 }
 
 void SessionGate::onSignedIn(PortalRole role)
@@ -79,7 +65,7 @@ void SessionGate::onSignedIn(PortalRole role)
     m_signedIn = true;
     m_role = role;
     emit stateChanged();
-    replaceSignInController(false);
+    replaceSignInForm(false);
 }
 
 void SessionGate::onFlushTick()
@@ -96,9 +82,13 @@ void SessionGate::onProgressEvent(const Json &event)
     const QString phone = m_deps.backend.accountPhone();
     if (phone.isEmpty() || textOf(event, "phone") != phone)
         return;
-    m_localProgress({textOf(event, "courseId"), textOf(event, "lessonId"),
-                     numberOf(event, "positionMs"), numberOf(event, "durationMs"),
-                     numberOf(event, "occurredAtMs"), isTrue(event, "completed")});
+    // Only numbers count: the recorder writes numbers, and a text is no position.
+    const auto number = [&event](const char *key) {
+        const Json &value = fieldOf(event, key);
+        return value.is_number() ? readInt(value) : 0;
+    };
+    m_localProgress({textOf(event, "courseId"), textOf(event, "lessonId"), number("positionMs"),
+                     number("durationMs"), number("occurredAtMs"), isTrue(event, "completed")});
 }
 
 QCoro::Task<> SessionGate::signOut(bool sessionExpired)
@@ -106,7 +96,7 @@ QCoro::Task<> SessionGate::signOut(bool sessionExpired)
     if (m_signingOut)
         co_return;
     QPointer<SessionGate> self(this);
-    const SignInController::Dependencies deps = m_deps;
+    const SignInFlow::Dependencies deps = m_deps;
     const QString phone = deps.backend.accountPhone();
     const QString token = deps.backend.sessionToken();
 
@@ -119,12 +109,10 @@ QCoro::Task<> SessionGate::signOut(bool sessionExpired)
 
     const std::optional<Json> stored = co_await deps.store.readStoredSession();
     const bool cleared = !(co_await deps.store.clearStoredSession());
-    if (sessionExpired && stored && !phone.isEmpty()) {
-        // The next sign-in screen shows the phone but has no token to resume with.
-        Json session = Json::object();
-        session["account"] = toStdString(phone);
-        co_await deps.store.storeSession(std::move(session));
-    }
+    if (!cleared)
+        qCWarning(lcSession) << "the stored session could not be cleared at sign-out";
+    if (sessionExpired && stored && !phone.isEmpty())
+        co_await deps.store.storePhoneOnly(phone);
     if (!sessionExpired && !token.isEmpty()) {
         Json request = Json::object();
         request["sessionToken"] = toStdString(token);
@@ -137,7 +125,7 @@ QCoro::Task<> SessionGate::signOut(bool sessionExpired)
         m_signingOut = false;
         emit stateChanged();
         if (m_shown)
-            replaceSignInController(true);
+            replaceSignInForm(true);
     }
     if (sessionExpired || !cleared)
         deps.messages.show(cleared ? expiredText : clearFailedText);

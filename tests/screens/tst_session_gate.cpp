@@ -1,4 +1,4 @@
-#include "app/session_gate.h"
+#include "screens/session_gate.h"
 #include "backend/sign_in_fixture.h"
 #include "support/async_test.h"
 
@@ -13,7 +13,10 @@ class SessionGateTest : public QObject
 
     struct Gate
     {
-        explicit Gate(SignInFixture &f) : gate(f.dependencies(), std::chrono::milliseconds(5)) {}
+        explicit Gate(SignInFixture &f)
+            : gate(f.dependencies(), SignInFixture::filingNumber, std::chrono::milliseconds(5))
+        {
+        }
         SessionGate gate;
     };
 
@@ -21,7 +24,7 @@ class SessionGateTest : public QObject
     static void signIn(SignInFixture &f, SessionGate &gate, const char *role = "student")
     {
         f.backend.transport->answer("loginAppAccount", SignInFixture::successAnswer(role));
-        SignInController *c = gate.signInController();
+        SignInForm *c = gate.signInForm();
         QVERIFY(c);
         c->setPhone("13800001234");
         c->setPassword("pw");
@@ -34,23 +37,22 @@ private slots:
     void signInShowsThePortalWithTheRole()
     {
         SignInFixture f;
-        SessionGate gate(f.dependencies());
-        QVERIFY(!gate.signInController()); // nothing until the gate is shown
+        SessionGate gate(f.dependencies(), SignInFixture::filingNumber);
+        QVERIFY(!gate.signInForm()); // nothing until the gate is shown
         gate.start();
-        QVERIFY(gate.signInController());
+        QVERIFY(gate.signInForm());
         QVERIFY(gate.autoResume());
         QSignalSpy changed(&gate, &SessionGate::stateChanged);
         signIn(f, gate, "school owner");
         QCOMPARE(changed.size(), 1); // signed in and role in one redraw
         QCOMPARE(gate.role(), PortalRole::schoolOwner);
-        QCOMPARE(gate.roleName(), QString("schoolOwner"));
-        QTRY_VERIFY(!gate.signInController());
+        QTRY_VERIFY(!gate.signInForm());
     }
 
     void expiryWhileSignedInSignsOutKeepingThePhone()
     {
         SignInFixture f;
-        SessionGate gate(f.dependencies());
+        SessionGate gate(f.dependencies(), SignInFixture::filingNumber);
         gate.start();
         signIn(f, gate);
         QSignalSpy closing(&gate, &SessionGate::closePagesRequested);
@@ -66,7 +68,7 @@ private slots:
         QCOMPARE(f.messages.text(), QString("登录已失效，请重新登录，学习记录会保留"));
 
         // The new sign-in screen shows the phone but does not resume.
-        SignInController *c = gate.signInController();
+        SignInForm *c = gate.signInForm();
         QVERIFY(c);
         awaitTask(c->resumeStoredSession(gate.autoResume()));
         QCOMPARE(c->phone(), QString("13800001234"));
@@ -77,7 +79,7 @@ private slots:
     {
         SignInFixture f;
         f.storeSecret({{"account", "13800001234"}, {"token", "tok"}});
-        SessionGate gate(f.dependencies());
+        SessionGate gate(f.dependencies(), SignInFixture::filingNumber);
         gate.start();
         QSignalSpy changed(&gate, &SessionGate::stateChanged);
         emit f.backend.client.sessionExpired();
@@ -92,10 +94,10 @@ private slots:
     {
         SignInFixture f;
         f.backend.transport->answer("logoutAppSession", {{"success", true}});
-        SessionGate gate(f.dependencies());
+        SessionGate gate(f.dependencies(), SignInFixture::filingNumber);
         gate.start();
         signIn(f, gate);
-        SignInController *before = gate.signInController();
+        SignInForm *before = gate.signInForm();
 
         gate.requestSignOut();
         QTRY_VERIFY(!gate.signedIn());
@@ -105,20 +107,20 @@ private slots:
         QVERIFY(f.markerExists());
         QVERIFY(!f.host.secret);
         QVERIFY(f.messages.text().isEmpty());
-        QVERIFY(gate.signInController() && gate.signInController() != before);
+        QVERIFY(gate.signInForm() && gate.signInForm() != before);
 
         // Even a stored session that appears again is not resumed in this process.
         f.storeSecret({{"account", "13800001234"}, {"token", "tok-again"}});
         QFile::remove(f.markerPath());
-        gate.signInController()->start();
+        gate.signInForm()->start();
         QTest::qWait(20);
         QCOMPARE(f.backend.transport->sendCount("resumeAppSession"), 0);
 
         // A restart (a new gate on the same store) resumes it again.
         f.backend.transport->answer("resumeAppSession", SignInFixture::successAnswer());
-        SessionGate restarted(f.dependencies());
+        SessionGate restarted(f.dependencies(), SignInFixture::filingNumber);
         restarted.start();
-        restarted.signInController()->start();
+        restarted.signInForm()->start();
         QTRY_VERIFY(restarted.signedIn());
         QCOMPARE(f.backend.client.sessionToken(), QString("tok-again"));
     }
@@ -127,7 +129,7 @@ private slots:
     {
         SignInFixture f;
         f.backend.transport->answer("logoutAppSession", {{"success", true}});
-        SessionGate gate(f.dependencies());
+        SessionGate gate(f.dependencies(), SignInFixture::filingNumber);
         gate.start();
         signIn(f, gate);
         awaitTask(gate.signOut());
@@ -137,9 +139,9 @@ private slots:
         QVERIFY(!gate.autoResume()); // still off in this process
 
         f.backend.transport->answer("resumeAppSession", SignInFixture::successAnswer());
-        SessionGate restarted(f.dependencies());
+        SessionGate restarted(f.dependencies(), SignInFixture::filingNumber);
         restarted.start();
-        restarted.signInController()->start();
+        restarted.signInForm()->start();
         QTRY_VERIFY(restarted.signedIn());
     }
 
@@ -154,7 +156,7 @@ private slots:
         QFETCH(bool, expired);
         SignInFixture f;
         f.backend.transport->answer("logoutAppSession", {{"success", true}});
-        SessionGate gate(f.dependencies());
+        SessionGate gate(f.dependencies(), SignInFixture::filingNumber);
         gate.start();
         signIn(f, gate);
         f.host.dataPath.clear(); // no marker possible
@@ -169,13 +171,13 @@ private slots:
     {
         SignInFixture f;
         f.backend.transport->answer("logoutAppSession", {{"success", true}});
-        SessionGate gate(f.dependencies());
+        SessionGate gate(f.dependencies(), SignInFixture::filingNumber);
         gate.start();
         signIn(f, gate);
         f.host.hold("deleteSecureSession");
         gate.requestSignOut();
         QVERIFY(gate.signingOut());
-        QVERIFY(!gate.signInController()); // the progress page, not the sign-in screen
+        QVERIFY(!gate.signInForm()); // the progress page, not the sign-in screen
         gate.requestSignOut();
         emit f.backend.client.sessionExpired();
         f.host.release("deleteSecureSession");
@@ -234,7 +236,7 @@ private slots:
         QFETCH(qlonglong, positionMs);
         QFETCH(bool, completed);
         SignInFixture f;
-        SessionGate gate(f.dependencies());
+        SessionGate gate(f.dependencies(), SignInFixture::filingNumber);
         QList<SessionGate::LocalProgress> applied;
         gate.setLocalProgressSink([&](const SessionGate::LocalProgress &p) { applied.append(p); });
         gate.start();

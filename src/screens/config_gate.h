@@ -54,8 +54,6 @@ signals:
     void stateChanged();
 
 private:
-    QCoro::Task<> openDownloadLink();
-
     BackendClient &m_backend;
     DeviceChannel &m_device;
     Clipboard &m_clipboard;

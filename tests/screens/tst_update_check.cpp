@@ -1,4 +1,4 @@
-#include "app/update_check.h"
+#include "screens/update_check.h"
 #include "core/dialog_service.h"
 #include "core/message_bar.h"
 #include "host/device_channel.h"

@@ -1,0 +1,3 @@
+#include "security/security_logging.h"
+
+Q_LOGGING_CATEGORY(lcSecurityReport, "veltrano.security.report")
