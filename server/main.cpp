@@ -4,12 +4,20 @@
 #include "server/accounts/password_attempts.h"
 #include "server/accounts/password_verifier.h"
 #include "server/accounts/session_store.h"
+#include "server/captures/capture_actions.h"
+#include "server/captures/capture_faults.h"
+#include "server/captures/capture_front.h"
+#include "server/captures/capture_renderer.h"
+#include "server/captures/capture_test_actions.h"
 #include "server/catalogue/catalogue_actions.h"
 #include "server/config/app_config_store.h"
 #include "server/config/config_actions.h"
 #include "server/demo/demo_data.h"
 #include "server/http/http_listener.h"
 #include "server/http/http_routes.h"
+#include "server/interactions/danmaku_moderation.h"
+#include "server/interactions/interaction_actions.h"
+#include "server/interactions/snapshot_actions.h"
 #include "server/live/live_actions.h"
 #include "server/materials/material_actions.h"
 #include "server/materials/material_front.h"
@@ -120,6 +128,13 @@ int main(int argc, char *argv[])
         return fail(exitUsage, QStringLiteral("--media-secret-file must name a file of at least "
                                               "16 bytes"));
 
+    const std::optional<QStringList> heldWords = settings->moderationWordsFile.isEmpty()
+        ? DanmakuModeration::defaultWords()
+        : DanmakuModeration::wordsFromFile(settings->moderationWordsFile);
+    if (!heldWords)
+        return fail(exitUsage, QStringLiteral("cannot read --moderation-words %1")
+                                   .arg(settings->moderationWordsFile));
+
     Database database;
     if (!database.open(settings->databasePath) || !database.migrate(schemaMigrations()))
         return fail(exitFailure, QStringLiteral("database %1: %2")
@@ -160,20 +175,32 @@ int main(int argc, char *argv[])
                                   clock, settings->materialLinkTtlSeconds,
                                   QStringLiteral("materials"));
     addMaterialActions(router, materialLinks);
+    const DanmakuModeration moderation(*heldWords);
+    addInteractionActions(router, moderation);
+    addSnapshotActions(router);
+    const MediaLibrary mediaLibrary(settings->mediaDir);
+    MediaLinkSigner captureLinks(MediaLinkSigner::derivedSecret(*secret, "capture links"),
+                                 clock, settings->captureLinkTtlSeconds,
+                                 QStringLiteral("captures"));
+    CaptureFaults captureFaults;
+    CaptureRenderer captureRenderer(database, mediaLibrary, captureFaults, clock);
+    addCaptureActions(router, {captureRenderer, captureFaults, captureLinks});
     MediaFaults mediaFaults;
     if (settings->enableTestActions) {
         addMediaTestActions(router, mediaFaults);
+        addCaptureTestActions(router, captureFaults, captureRenderer);
         addClockTestActions(router, clock);
     }
 
     HttpRoutes routes;
     EnvelopeFront envelopeFront(router, settings->gatewayWrap);
     envelopeFront.addRoutes(routes);
-    const MediaLibrary mediaLibrary(settings->mediaDir);
     MediaFront mediaFront(mediaLinks, mediaLibrary, mediaFaults);
     mediaFront.addRoutes(routes);
     MaterialFront materialFront(materialLinks, database);
     materialFront.addRoutes(routes);
+    CaptureFront captureFront(captureLinks, database);
+    captureFront.addRoutes(routes);
     HttpListener listener(routes, settings->httpLimits, serverTls(certificate, key));
     if (!listener.listen(settings->listenAddress, settings->port))
         return fail(exitFailure, QStringLiteral("cannot listen on %1:%2")
@@ -188,6 +215,9 @@ int main(int argc, char *argv[])
     base.setPort(port);
     mediaLinks.setBaseUrl(base);
     materialLinks.setBaseUrl(base);
+    captureLinks.setBaseUrl(base);
+    // Jobs left pending by the last run render now.
+    captureRenderer.resumePending();
     std::printf("listening on %s\n", qPrintable(base.toString()));
     std::fflush(stdout);
     return app.exec();

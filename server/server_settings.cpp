@@ -55,10 +55,19 @@ std::optional<ServerSettings> ServerSettings::fromArguments(const QStringList &a
                                              QStringLiteral("Lifetime of a signed material link in "
                                                             "seconds (default 5 minutes)."),
                                              QStringLiteral("SECONDS"));
+    const QCommandLineOption captureLinkTtl(QStringLiteral("capture-link-ttl"),
+                                            QStringLiteral("Lifetime of a signed link to a rendered "
+                                                           "capture in seconds (default 5 minutes)."),
+                                            QStringLiteral("SECONDS"));
+    const QCommandLineOption moderationWords(
+        QStringLiteral("moderation-words"),
+        QStringLiteral("File of the words that hold a danmaku for moderation, one per line "
+                       "(default: a built-in demo list)."),
+        QStringLiteral("PATH"));
     const QCommandLineOption enableTestActions(
         QStringLiteral("enable-test-actions"),
-        QStringLiteral("Accept setMediaFault and advanceServerClock, which break a lesson's "
-                       "media and move the clock on purpose."));
+        QStringLiteral("Accept setMediaFault, setCaptureFault and advanceServerClock, which "
+                       "break a lesson's media and captures and move the clock on purpose."));
     const QCommandLineOption maxConnections(
         QStringLiteral("max-connections"),
         QStringLiteral("Connections open at once (default 128); a new one past it closes the "
@@ -74,7 +83,8 @@ std::optional<ServerSettings> ServerSettings::fromArguments(const QStringList &a
         QStringLiteral("Print the demo lessons that have media, for scripts/make-media, and exit."));
     parser.addOptions({database, port, listen, cert, key, gatewayWrap, setConfig, sessionTtl,
                        seedDemo, mediaDir, mediaSecretFile, mediaLinkTtl, materialLinkTtl,
-                       enableTestActions, listDemoMedia, maxConnections, requestTimeLimit});
+                       captureLinkTtl, moderationWords, enableTestActions, listDemoMedia,
+                       maxConnections, requestTimeLimit});
 
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -121,7 +131,8 @@ std::optional<ServerSettings> ServerSettings::fromArguments(const QStringList &a
     const std::pair<const QCommandLineOption *, qint64 *> lifetimes[] = {
         {&sessionTtl, &settings.sessionTtlSeconds},
         {&mediaLinkTtl, &settings.mediaLinkTtlSeconds},
-        {&materialLinkTtl, &settings.materialLinkTtlSeconds}};
+        {&materialLinkTtl, &settings.materialLinkTtlSeconds},
+        {&captureLinkTtl, &settings.captureLinkTtlSeconds}};
     for (const auto &[option, seconds] : lifetimes) {
         if (!parser.isSet(*option))
             continue;
@@ -135,6 +146,7 @@ std::optional<ServerSettings> ServerSettings::fromArguments(const QStringList &a
     }
     settings.mediaDir = parser.value(mediaDir);
     settings.mediaSecretFile = parser.value(mediaSecretFile);
+    settings.moderationWordsFile = parser.value(moderationWords);
     settings.enableTestActions = parser.isSet(enableTestActions);
 
     // Whole numbers from 1, when given.

@@ -34,6 +34,11 @@ struct ServerSettings
     qint64 mediaLinkTtlSeconds = 2 * 60 * 60;
     // How long a signed material link stays valid, in seconds.
     qint64 materialLinkTtlSeconds = 5 * 60;
+    // How long a signed link to a rendered capture stays valid, in seconds.
+    qint64 captureLinkTtlSeconds = 5 * 60;
+    // File of the words that hold a danmaku for moderation, one per line; empty: the
+    // built-in demo list.
+    QString moderationWordsFile;
     // Registers the actions that tests use to break media and move the clock on purpose.
     bool enableTestActions = false;
     // What one connection may cost; the connection cap and the request time limit can be set.

@@ -20,6 +20,14 @@ void AccountEraser::erase(qint64 accountId, qint64 nowMs)
             QStringLiteral("DELETE FROM lesson_progress WHERE account_ref = ?"),
             QStringLiteral("DELETE FROM progress_events WHERE account_ref = ?"),
             QStringLiteral("DELETE FROM play_sessions WHERE account_ref = ?"),
+            // What the account wrote on lessons (its name went with its posts) and its
+            // captures with their pictures, which carry its watermark.
+            QStringLiteral("DELETE FROM lesson_danmaku WHERE account_ref = ?"),
+            QStringLiteral("DELETE FROM lesson_discussions WHERE account_ref = ?"),
+            QStringLiteral("DELETE FROM lesson_notes WHERE account_ref = ?"),
+            QStringLiteral("DELETE FROM lesson_snapshots WHERE account_ref = ?"),
+            QStringLiteral("DELETE FROM lesson_ratings WHERE account_ref = ?"),
+            QStringLiteral("DELETE FROM captures WHERE account_ref = ?"),
         };
         for (const QString &statement : personalRows)
             m_database.run(statement, {accountId});

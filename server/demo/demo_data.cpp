@@ -1,6 +1,7 @@
 #include "server/demo/demo_data.h"
 
 #include "server/accounts/account_store.h"
+#include "server/demo/demo_interactions.h"
 #include "server/storage/database.h"
 
 #include <QHash>
@@ -432,7 +433,10 @@ bool seedDemoData(Database &database, qint64 nowMs)
     QSqlQuery count = database.run(QStringLiteral("SELECT COUNT(*) FROM accounts"));
     if (count.next() && count.value(0).toLongLong() > 0)
         return false;
-    database.inTransaction([&database, nowMs] { DemoSeeder(database, nowMs).seed(); });
+    database.inTransaction([&database, nowMs] {
+        DemoSeeder(database, nowMs).seed();
+        seedDemoInteractions(database, nowMs);
+    });
     return true;
 }
 

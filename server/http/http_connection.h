@@ -54,6 +54,7 @@ private:
     void respondStreamed(const HttpResponse &head, StreamedBody body) override;
     void respondAndHold(const HttpResponse &head, qint64 announcedLength) override;
     void respondLater(QFuture<HttpResponse> response) override;
+    void dropWithoutAnswer() override { abort(); }
 
     QSslSocket *m_socket;
     const HttpRoutes &m_routes;

@@ -48,6 +48,9 @@ public:
     virtual void respondAndHold(const HttpResponse &head, qint64 announcedLength) = 0;
     // Answers when the future has its response (work off the event loop).
     virtual void respondLater(QFuture<HttpResponse> response) = 0;
+    // Closes the connection without any answer, as a network that drops one after the work
+    // was done (a fault that tests provoke on purpose).
+    virtual void dropWithoutAnswer() = 0;
 };
 
 } // namespace server

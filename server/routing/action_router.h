@@ -32,8 +32,19 @@ struct ActionReply
     {
     }
 
+    // A reply whose answer is lost on purpose (a test fault): the connection closes
+    // without it, as when a network drops an answer after the work was done. Only for
+    // handlers that answer at once.
+    static ActionReply lostAnswer()
+    {
+        ActionReply reply;
+        reply.lost = true;
+        return reply;
+    }
+
     Json answer;
     int httpStatus = 200;
+    bool lost = false;
 };
 
 // Dispatches a request envelope to the handler registered for its `action`, after the

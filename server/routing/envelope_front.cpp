@@ -35,14 +35,20 @@ void EnvelopeFront::addRoutes(HttpRoutes &routes)
             RequestLogLine logLine = sent;
             logLine.time = QDateTime::currentDateTimeUtc();
             logLine.setOutcome(done.answer);
+            if (done.lost)
+                logLine.code = QStringLiteral("ANSWER_LOST");
             logLine.elapsedMs = elapsed.elapsed();
             writeLogLine(logLine.format());
             return toResponse(done);
         };
-        if (reply.isFinished())
+        if (reply.isFinished() && reply.result().lost) {
+            answer(reply.result()); // logged all the same
+            exchange.dropWithoutAnswer();
+        } else if (reply.isFinished()) {
             exchange.respond(answer(reply.result()));
-        else
+        } else {
             exchange.respondLater(reply.then(this, answer));
+        }
     });
 }
 

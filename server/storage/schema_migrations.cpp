@@ -204,6 +204,97 @@ QList<Database::Migration> schemaMigrations()
             QStringLiteral("ALTER TABLE play_sessions ADD COLUMN watched_ms INTEGER NOT NULL"
                            " DEFAULT 0"),
         },
+        // 7: what students leave on a lesson: danmaku (held ones wait for moderation),
+        // discussions and questions with teacher replies and likes, notes and time-point
+        // bookmarks pinned to a position, and one rating per account and lesson. Public ids
+        // are random texts, so that they tell nothing about how many rows exist.
+        {
+            QStringLiteral("CREATE TABLE lesson_danmaku ("
+                           " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                           " danmaku_id TEXT NOT NULL UNIQUE,"
+                           " account_ref INTEGER NOT NULL REFERENCES accounts(id),"
+                           " lesson_ref INTEGER NOT NULL REFERENCES lessons(id),"
+                           " position_ms INTEGER NOT NULL,"
+                           " content TEXT NOT NULL,"
+                           " mode TEXT NOT NULL,"
+                           " status TEXT NOT NULL CHECK (status IN ('approved', 'pending')),"
+                           " created_at_ms INTEGER NOT NULL)"),
+            QStringLiteral("CREATE INDEX lesson_danmaku_by_lesson"
+                           " ON lesson_danmaku (lesson_ref, status, created_at_ms)"),
+            QStringLiteral("CREATE TABLE lesson_discussions ("
+                           " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                           " discussion_id TEXT NOT NULL UNIQUE,"
+                           " account_ref INTEGER NOT NULL REFERENCES accounts(id),"
+                           " lesson_ref INTEGER NOT NULL REFERENCES lessons(id),"
+                           " type TEXT NOT NULL CHECK (type IN ('question', 'comment')),"
+                           " content TEXT NOT NULL,"
+                           " likes INTEGER NOT NULL DEFAULT 0,"
+                           " teacher_reply TEXT NOT NULL DEFAULT '',"
+                           " created_at_ms INTEGER NOT NULL)"),
+            QStringLiteral("CREATE INDEX lesson_discussions_by_lesson"
+                           " ON lesson_discussions (lesson_ref, created_at_ms)"),
+            QStringLiteral("CREATE TABLE lesson_notes ("
+                           " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                           " note_id TEXT NOT NULL UNIQUE,"
+                           " account_ref INTEGER NOT NULL REFERENCES accounts(id),"
+                           " lesson_ref INTEGER NOT NULL REFERENCES lessons(id),"
+                           " position_ms INTEGER NOT NULL,"
+                           " content TEXT NOT NULL,"
+                           " created_at_ms INTEGER NOT NULL,"
+                           " updated_at_ms INTEGER NOT NULL)"),
+            QStringLiteral("CREATE INDEX lesson_notes_by_account"
+                           " ON lesson_notes (account_ref, lesson_ref)"),
+            QStringLiteral("CREATE TABLE lesson_snapshots ("
+                           " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                           " snapshot_id TEXT NOT NULL UNIQUE,"
+                           " account_ref INTEGER NOT NULL REFERENCES accounts(id),"
+                           " lesson_ref INTEGER NOT NULL REFERENCES lessons(id),"
+                           " position_ms INTEGER NOT NULL,"
+                           " duration_ms INTEGER NOT NULL DEFAULT 0,"
+                           " title TEXT NOT NULL,"
+                           " note TEXT NOT NULL DEFAULT '',"
+                           " created_at_ms INTEGER NOT NULL)"),
+            QStringLiteral("CREATE INDEX lesson_snapshots_by_account"
+                           " ON lesson_snapshots (account_ref, lesson_ref)"),
+            QStringLiteral("CREATE TABLE lesson_ratings ("
+                           " account_ref INTEGER NOT NULL REFERENCES accounts(id),"
+                           " lesson_ref INTEGER NOT NULL REFERENCES lessons(id),"
+                           " score INTEGER NOT NULL CHECK (score BETWEEN 1 AND 5),"
+                           " rated_at_ms INTEGER NOT NULL,"
+                           " PRIMARY KEY (account_ref, lesson_ref))"),
+        },
+        // 8: pictures of lessons paid from an allowance: how each lesson allows them (made
+        // on the student's machine, rendered here, or not at all) and how many per account,
+        // and every capture charged, by the client's request id per account, with the
+        // answer it got, so that a request sent again is answered the same and charged
+        // once. A unit counts as used while its capture is charged; a failed render gives
+        // it back. Rendered pictures are kept as PNG until the student deletes them; the
+        // row stays, so that the request id is never charged again.
+        {
+            QStringLiteral("ALTER TABLE lessons ADD COLUMN capture_mode TEXT NOT NULL"
+                           " DEFAULT 'local' CHECK (capture_mode IN ('local', 'cloud', 'disabled'))"),
+            QStringLiteral("ALTER TABLE lessons ADD COLUMN capture_limit INTEGER NOT NULL"
+                           " DEFAULT 5 CHECK (capture_limit >= 0)"),
+            QStringLiteral("CREATE TABLE captures ("
+                           " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                           " account_ref INTEGER NOT NULL REFERENCES accounts(id),"
+                           " request_id TEXT NOT NULL,"
+                           " lesson_ref INTEGER NOT NULL REFERENCES lessons(id),"
+                           " kind TEXT NOT NULL CHECK (kind IN ('local', 'cloud')),"
+                           " position_ms INTEGER NOT NULL,"
+                           " charged INTEGER NOT NULL CHECK (charged IN (0, 1)),"
+                           " answer TEXT NOT NULL,"
+                           " job_id TEXT UNIQUE,"
+                           " state TEXT NOT NULL"
+                           "   CHECK (state IN ('authorized', 'pending', 'done', 'failed')),"
+                           " watermark TEXT,"
+                           " image BLOB,"
+                           " created_at_ms INTEGER NOT NULL,"
+                           " finished_at_ms INTEGER,"
+                           " deleted_at_ms INTEGER,"
+                           " UNIQUE (account_ref, request_id))"),
+            QStringLiteral("CREATE INDEX captures_by_lesson ON captures (account_ref, lesson_ref)"),
+        },
     };
 }
 

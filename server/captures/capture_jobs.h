@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/json.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace server {
+
+class Database;
+
+// A cloud capture as its job: a picture of a lesson at a position with a watermark,
+// "pending" until rendered, then "done" (with its PNG) or "failed" (its unit refunded).
+struct CaptureJob
+{
+    QString jobId;
+    qint64 accountRef = 0;
+    qint64 lessonRef = 0;
+    QString lessonId; // also the lesson's media folder
+    qint64 positionMs = 0;
+    QString watermark;
+    QString state;
+};
+
+// The cloud capture jobs: their state, their pictures and the learning-archive items they
+// make. Jobs deleted by their student are gone for every reader.
+class CaptureJobs
+{
+public:
+    explicit CaptureJobs(Database &database) : m_database(database) {}
+
+    // The account's job jobId.
+    std::optional<CaptureJob> find(const QString &jobId, qint64 accountRef);
+    // Any account's job, for the renderer.
+    std::optional<CaptureJob> find(const QString &jobId);
+    // The account's newest job on the lesson that is still pending.
+    std::optional<QString> pendingJobId(qint64 accountRef, qint64 lessonRef);
+    // Every pending job, oldest first (to resume rendering after a restart).
+    QStringList pendingJobIds();
+
+    // Stores the rendered picture of a pending job.
+    void finish(const QString &jobId, const QByteArray &png, qint64 nowMs);
+    // Marks a pending job failed and gives its unit back, in one statement.
+    void failAndRefund(const QString &jobId, qint64 nowMs);
+    // The picture of a finished job.
+    std::optional<QByteArray> image(const QString &jobId);
+
+    // Deletes the account's job: its picture is dropped, a job still pending is refunded,
+    // and the row stays so that its request id is never charged again. False when the
+    // account has no such job.
+    bool remove(const QString &jobId, qint64 accountRef, qint64 nowMs);
+
+    // The account's jobs, newest first, as learning-archive items: id and captureJobId
+    // (the job id), lessonTitle, lessonId, courseId, title, note (the job's state in
+    // words), positionMs, createdAt.
+    Json archive(qint64 accountRef);
+
+private:
+    std::optional<CaptureJob> findWhere(const QString &condition, const QVariantList &values);
+
+    Database &m_database;
+};
+
+} // namespace server

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QObject>
+#include <QProcess>
+#include <QQueue>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <memory>
+
+class Clock;
+
+namespace server {
+
+class CaptureFaults;
+class Database;
+struct CaptureJob;
+class MediaLibrary;
+
+// Renders cloud capture jobs one at a time, off the request path: ffmpeg takes the frame of
+// the lesson's MP4 at the job's position and draws the job's watermark over it (tiled and
+// as a badge in the lower right corner, with the CJK font) into a PNG, which the job keeps.
+// A render that fails, yields no picture or outlasts its time limit fails the job and
+// refunds its unit. Jobs the hold switch keeps back wait until release().
+class CaptureRenderer : public QObject
+{
+    Q_OBJECT
+
+public:
+    CaptureRenderer(Database &database, const MediaLibrary &library, const CaptureFaults &faults,
+                    const Clock &clock, QObject *parent = nullptr);
+    ~CaptureRenderer() override;
+
+    void enqueue(const QString &jobId);
+    // Queues every job still pending, as after a restart.
+    void resumePending();
+    // Queues again the jobs the hold switch kept back; each meets the switches anew.
+    void release();
+
+private:
+    void startNext();
+    // Starts ffmpeg for the job; false when its media or its work files are missing.
+    bool startRender(const CaptureJob &job);
+    void onFinished(int exitCode, QProcess::ExitStatus status);
+    // Ends the running render with its picture, or as failed when png is empty.
+    void settle(const QByteArray &png);
+    void failAndRefund(const QString &jobId);
+    // The ffmpeg arguments for the frame of mediaFile at positionMs with the watermark
+    // text in textFile; empty when a path could not be written into a filter safely.
+    static QStringList ffmpegArguments(const QString &mediaFile, qint64 positionMs,
+                                       const QString &textFile);
+
+    Database &m_database;
+    const MediaLibrary &m_library;
+    const CaptureFaults &m_faults;
+    const Clock &m_clock;
+    QQueue<QString> m_queue;
+    QStringList m_held;
+    QString m_current; // the job ffmpeg renders; empty while idle
+    QProcess m_ffmpeg;
+    QByteArray m_output;
+    bool m_outputTooLarge = false;
+    std::unique_ptr<QTemporaryDir> m_workDir;
+    QTimer m_timeLimit;
+};
+
+} // namespace server

@@ -1,0 +1,141 @@
+#include "server/interactions/interaction_actions.h"
+
+#include "server/interactions/danmaku_moderation.h"
+#include "server/interactions/danmaku_store.h"
+#include "server/interactions/discussion_store.h"
+#include "server/interactions/note_store.h"
+#include "server/interactions/rating_store.h"
+#include "server/interactions/request_fields.h"
+#include "server/interactions/snapshot_store.h"
+#include "server/routing/action_answers.h"
+#include "server/routing/action_router.h"
+
+namespace server {
+
+namespace {
+
+constexpr qsizetype maxDanmakuChars = 100;
+constexpr qsizetype maxNoteChars = 500;
+constexpr qsizetype maxDiscussionChars = 1000;
+// The band shows five; the list keeps a few screens of recent ones.
+constexpr int listedDanmaku = 200;
+
+ActionReply listInteractions(const ActionRequest &request)
+{
+    const LessonAccess access = requestedLesson(request);
+    if (std::optional<Json> refusal = access.refusal())
+        return *refusal;
+    const qint64 accountRef = request.account->id;
+    const qint64 lessonRef = access.lesson->ref;
+    Database &database = request.database;
+    return successAnswer(
+        {{"danmaku", DanmakuStore(database).approved(lessonRef, listedDanmaku)},
+         {"discussions", DiscussionStore(database).ofLesson(lessonRef)},
+         {"rating", {{"score", RatingStore(database).scoreOf(accountRef, lessonRef)}}},
+         {"notes", NoteStore(database).ofLesson(accountRef, lessonRef)},
+         {"snapshots", SnapshotStore(database).ofLesson(accountRef, lessonRef)}});
+}
+
+ActionReply sendDanmaku(const ActionRequest &request, const DanmakuModeration &moderation)
+{
+    const LessonAccess access = requestedLesson(request);
+    if (std::optional<Json> refusal = access.refusal())
+        return *refusal;
+    const StudentText content =
+        StudentText::read(request.envelope, "content", QStringLiteral("弹幕"), maxDanmakuChars);
+    if (content.refusal)
+        return *content.refusal;
+    const std::optional<qint64> position = positionOf(request.envelope);
+    if (!position)
+        return invalidPosition();
+    const bool held = moderation.holds(content.text);
+    const QString id = DanmakuStore(request.database)
+                           .add(request.account->id, access.lesson->ref, *position, content.text,
+                                held, request.nowMs);
+    return successAnswer({{"danmakuId", toStdString(id)}, {"status", held ? "pending" : "approved"}});
+}
+
+ActionReply rateLesson(const ActionRequest &request)
+{
+    const LessonAccess access = requestedLesson(request);
+    if (std::optional<Json> refusal = access.refusal())
+        return *refusal;
+    const auto score = request.envelope.find("score");
+    if (score == request.envelope.end() || !score->is_number_integer() || *score < 1 || *score > 5)
+        return failureAnswer("INVALID_SCORE", QStringLiteral("评分须为 1 到 5 分"));
+    RatingStore(request.database)
+        .rate(request.account->id, access.lesson->ref, score->get<int>(), request.nowMs);
+    return successAnswer({{"rating", {{"score", score->get<int>()}}}});
+}
+
+ActionReply saveDiscussion(const ActionRequest &request)
+{
+    const LessonAccess access = requestedLesson(request);
+    if (std::optional<Json> refusal = access.refusal())
+        return *refusal;
+    const StudentText content =
+        StudentText::read(request.envelope, "content", QStringLiteral("讨论"), maxDiscussionChars);
+    if (content.refusal)
+        return *content.refusal;
+    const QString type = textOf(request.envelope, "type").trimmed();
+    if (type != QStringLiteral("question") && type != QStringLiteral("comment"))
+        return failureAnswer("INVALID_TYPE", QStringLiteral("讨论类型无效"));
+    // The author is the signed-in account under its own name; a displayName in the request
+    // is not taken, so that nobody posts as somebody else (or as the teacher).
+    const Json post = DiscussionStore(request.database)
+                          .add(request.account->id, access.lesson->ref, type, content.text,
+                               request.nowMs);
+    return successAnswer({{"discussion", post}});
+}
+
+ActionReply saveNote(const ActionRequest &request)
+{
+    const LessonAccess access = requestedLesson(request);
+    if (std::optional<Json> refusal = access.refusal())
+        return *refusal;
+    const StudentText content =
+        StudentText::read(request.envelope, "content", QStringLiteral("笔记"), maxNoteChars);
+    if (content.refusal)
+        return *content.refusal;
+    const std::optional<qint64> position = positionOf(request.envelope);
+    if (!position)
+        return invalidPosition();
+    NoteStore notes(request.database);
+    const QString noteId = textOf(request.envelope, "noteId").trimmed();
+    if (noteId.isEmpty()) {
+        const QString id = notes.add(request.account->id, access.lesson->ref, *position,
+                                     content.text, request.nowMs);
+        return successAnswer({{"noteId", toStdString(id)}});
+    }
+    if (!notes.update(request.account->id, access.lesson->ref, noteId, *position, content.text,
+                      request.nowMs))
+        return failureAnswer("NOTE_NOT_FOUND", QStringLiteral("笔记不存在或已删除"));
+    return successAnswer({{"noteId", toStdString(noteId)}});
+}
+
+ActionReply deleteNote(const ActionRequest &request)
+{
+    // A student may delete a note of a course whose entitlement has ended: it is the
+    // student's own text.
+    if (!NoteStore(request.database)
+             .remove(request.account->id, textOf(request.envelope, "noteId").trimmed()))
+        return failureAnswer("NOTE_NOT_FOUND", QStringLiteral("笔记不存在或已删除"));
+    return successAnswer();
+}
+
+} // namespace
+
+void addInteractionActions(ActionRouter &router, const DanmakuModeration &moderation)
+{
+    const SessionRule rule = SessionRule::PhoneChecked;
+    router.add(QStringLiteral("listLessonInteractions"), rule, listInteractions);
+    router.add(QStringLiteral("sendDanmaku"), rule, [&moderation](const ActionRequest &request) {
+        return sendDanmaku(request, moderation);
+    });
+    router.add(QStringLiteral("rateLesson"), rule, rateLesson);
+    router.add(QStringLiteral("saveLessonDiscussion"), rule, saveDiscussion);
+    router.add(QStringLiteral("saveLessonNote"), rule, saveNote);
+    router.add(QStringLiteral("deleteLessonNote"), rule, deleteNote);
+}
+
+} // namespace server
