@@ -25,6 +25,7 @@ private:
     static constexpr const char *phone = "13800000008";
     static constexpr const char *password = "farewell2027";
     static constexpr const char *testDevice = "DV00C0FFEE00C0FFEE";
+    static constexpr const char *farewellPost = "这是一条注销前的讨论，注销后不应留下";
     ServerProcess m_server;
 };
 
@@ -95,12 +96,30 @@ void TstServerAccountDeletion::refusedDeletionKeepsTheAccount()
 
 void TstServerAccountDeletion::deletionErasesTheAccount()
 {
-    // Two sessions, a play, a security report and a place in 27考研物理1班's ranking.
+    // Two sessions, a play, a security report, interactions on a lesson and a place in
+    // 27考研物理1班's ranking.
     const QString token = textOf(signIn(phone, password), "sessionToken");
     const QString otherToken = textOf(signIn(phone, password), "sessionToken");
     QVERIFY(isTrue(call("authPlayback", token, {{"lessonId", "C27-PHYS-L01"}}), "success"));
     QVERIFY(isTrue(call("reportSecurityEvent", token, {{"type", "screenshot"}, {"deviceId", testDevice}}),
                    "success"));
+    // What the student leaves on a lesson: every kind of interaction and a charged picture.
+    const Json lesson = {{"phone", phone}, {"lessonId", "C27-PHYS-L01"}};
+    const auto onLesson = [&lesson](Json fields) {
+        fields.update(lesson);
+        return fields;
+    };
+    const std::pair<const char *, Json> leftOnLesson[] = {
+        {"sendDanmaku", onLesson({{"positionMs", 1000}, {"content", "再见弹幕"}, {"mode", "scroll"}})},
+        {"saveLessonDiscussion", onLesson({{"content", farewellPost}, {"type", "comment"}})},
+        {"saveLessonNote", onLesson({{"positionMs", 2000}, {"content", "告别笔记"}})},
+        {"captureLessonSnapshot", onLesson({{"positionMs", 3000}, {"title", "截图标记"}, {"note", ""}})},
+        {"rateLesson", onLesson({{"score", 4}, {"feedback", ""}, {"tags", Json::array()}})},
+        {"createLessonCapture", onLesson({{"positionMs", 4000}, {"captureRequestId", "local_1_1"},
+                                          {"localCapture", true}})},
+    };
+    for (const auto &[action, fields] : leftOnLesson)
+        QVERIFY2(isTrue(call(action, token, fields), "success"), action);
     const QString classmate = textOf(signIn("13800000003", "physics2027"), "sessionToken");
     QCOMPARE(call("listClassLearningStats", classmate).at("classLearning").at("totalMembers"), 2);
     const QVariant accountId = peek("SELECT id FROM accounts WHERE phone = ?", {phone}).value(0);
@@ -112,8 +131,10 @@ void TstServerAccountDeletion::deletionErasesTheAccount()
             .value(0)
             .toInt();
     };
-    const QStringList personalTables = {"sessions", "account_devices", "lesson_progress",
-                                        "play_sessions"};
+    const QStringList personalTables = {"sessions",       "account_devices",    "lesson_progress",
+                                        "play_sessions",  "lesson_danmaku",     "lesson_discussions",
+                                        "lesson_notes",   "lesson_snapshots",   "lesson_ratings",
+                                        "captures"};
     for (const QString &table : personalTables)
         QVERIFY2(rowsOf(table.toLatin1().constData()) > 0, qPrintable(table));
 
@@ -160,6 +181,7 @@ void TstServerAccountDeletion::deletionErasesTheAccount()
     const QByteArray stored = file.readAll();
     QVERIFY(!stored.contains(QByteArray(phone)));
     QVERIFY(!stored.contains(QStringLiteral("郑书瑶").toUtf8()));
+    QVERIFY(!stored.contains(QString::fromUtf8(farewellPost).toUtf8()));
     const QString log = m_server.standardError();
     QVERIFY(log.contains("action=deleteMyAppAccount"));
     for (const QString &secret : {QString::fromLatin1(password), token, otherToken, classmate})

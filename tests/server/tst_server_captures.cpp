@@ -199,7 +199,8 @@ void TstServerCaptures::repeatsOfOneRequestChargeOnce()
     const char *me = "13800000004";
     const char *lesson = "C27-COMM-L10";
     const Json first = capture(me, lesson, QStringLiteral("local_1_1"), true);
-    QCOMPARE(QString::fromStdString(first.dump()), QString::fromStdString(Json::parse(R"({"success":true,"localAuthorized":true,"remaining":4})").dump()));
+    QCOMPARE(first.dump(),
+             Json::parse(R"({"success":true,"localAuthorized":true,"remaining":4})").dump());
     QCOMPARE(capture(me, lesson, QStringLiteral("local_1_1"), true), first);
 
     // Eight copies of one request at the same time, each on its own connection.
