@@ -1,5 +1,7 @@
 #include "core/json.h"
 
+#include "core/core_logging.h"
+
 QString toQString(const std::string &text)
 {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
@@ -15,7 +17,14 @@ QString textForm(const Json &value)
 {
     if (value.is_string())
         return toQString(value.get_ref<const std::string &>());
+    if (!isTextual(value) && !value.is_null())
+        return {};
     return toQString(value.dump());
+}
+
+bool isTextual(const Json &value)
+{
+    return value.is_string() || value.is_number() || value.is_boolean();
 }
 
 QString textOf(const Json &object, const char *key, const QString &fallback)
@@ -23,7 +32,7 @@ QString textOf(const Json &object, const char *key, const QString &fallback)
     if (!object.is_object())
         return fallback;
     const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
+    if (it == object.end() || !isTextual(*it))
         return fallback;
     return textForm(*it);
 }
@@ -47,8 +56,41 @@ QStringList keysOf(const Json &object)
     return keys;
 }
 
+namespace {
+
+// True when no array or object in the text is nested deeper than maxJsonDepth. One pass
+// over the bytes, brackets inside strings skipped; the parser judges everything else.
+bool nestsWithinLimit(const QByteArray &bytes)
+{
+    int depth = 0;
+    bool inString = false;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxJsonDepth)
+                return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 std::optional<Json> parseJson(const QByteArray &bytes)
 {
+    if (!nestsWithinLimit(bytes)) {
+        qCWarning(lcJson) << "refused JSON nested deeper than" << maxJsonDepth << "levels";
+        return std::nullopt;
+    }
     // nlohmann rejects malformed UTF-8 inside strings; bytes outside strings are
     // syntax errors anyway, so one parse covers both checks.
     Json value = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);

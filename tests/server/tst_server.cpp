@@ -13,6 +13,8 @@ class TstServer : public QObject
 private slots:
     void badRequest_data();
     void badRequest();
+    void deepNestingIsRefused_data();
+    void deepNestingIsRefused();
     void unknownAction_data();
     void unknownAction();
     void appConfigDefaults();
@@ -84,6 +86,37 @@ void TstServer::badRequest()
     QVERIFY(isFailure(answer.json));
     QCOMPARE(textOf(answer.json, "code"), "BAD_REQUEST");
     QVERIFY(!textOf(answer.json, "msg").isEmpty());
+}
+
+// Arrays nested deep in a sign-in field, before any session check: refused as a bad request
+// when the body fits the size limit, refused for its size when it does not (the ~400 KB,
+// 200,000-deep form), and the server goes on answering either way.
+void TstServer::deepNestingIsRefused_data()
+{
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<int>("httpStatus");
+    QTest::newRow("30,000 deep, within the body limit") << 30000 << 400;
+    QTest::newRow("200,000 deep, about 400 KB") << 200000 << 413;
+}
+
+void TstServer::deepNestingIsRefused()
+{
+    QFETCH(int, depth);
+    QFETCH(int, httpStatus);
+    ServerProcess server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+
+    const QByteArray deep = QByteArray(depth, '[') + QByteArray(depth, ']');
+    const PostedAnswer refused = server.postBody(
+        R"({"action":"loginAppAccount","phone":"13800000001","deviceId":"DV0000000000000001","password":)"
+        + deep + "}");
+    QCOMPARE(refused.httpStatus, httpStatus);
+    if (httpStatus == 400)
+        QCOMPARE(textOf(refused.json, "code"), "BAD_REQUEST");
+
+    const PostedAnswer after = server.post({{"action", "getAppConfig"}, {"platform", "windows"}});
+    QCOMPARE(after.httpStatus, 200);
+    QVERIFY(isTrue(after.json, "success"));
 }
 
 void TstServer::unknownAction_data()
