@@ -114,7 +114,7 @@ int main(int argc, char *argv[])
     MessageBar messages;
     NoClipboard clipboard;
     PolicyHolder policy;
-    const VideoEngineFactory engines = mpvEngineFactory();
+    const VideoEngineFactory engines = mpvEngineFactory(settings.extraCaFile);
     std::unique_ptr<VideoEngine> bareEngine;
     std::unique_ptr<PlayerEngineController> controller;
     VideoEngine *engine = nullptr;

@@ -108,7 +108,7 @@ QCoro::Task<> Application::start()
 {
     m_backend.setAppVersion(currentVersion);
     MediaBackend::registerOptions(mediaBackendOptions());
-    const VideoEngineFactory engines = mpvEngineFactory();
+    const VideoEngineFactory engines = mpvEngineFactory(QString::fromUtf8(BuildSettings::backendCaFile));
     m_studyPages.setEngineFactory(engines);
     m_liveRooms.setEngineFactory(engines);
     co_await m_device.enableScreenGuard(); // without window protection the client still runs

@@ -4,9 +4,10 @@
 #include "media/mpv_start_options.h"
 #include "media/mpv_video_engine.h"
 
-VideoEngineFactory mpvEngineFactory()
+VideoEngineFactory mpvEngineFactory(const QString &tlsCaFile)
 {
-    const MpvStartOptions options = MpvStartOptions::fromBackendOptions(MediaBackend::options());
+    MpvStartOptions options = MpvStartOptions::fromBackendOptions(MediaBackend::options());
+    options.tlsCaFile = tlsCaFile;
     return [options](const QUrl &source) -> std::unique_ptr<VideoEngine> {
         return std::make_unique<MpvVideoEngine>(source, options);
     };

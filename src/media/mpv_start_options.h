@@ -3,9 +3,10 @@
 #include "core/json.h"
 
 #include <QByteArray>
+#include <QString>
 
-// The mpv options that follow from the media backend's start-up option map: which hardware
-// decoder to try and whether absolute seeks are exact.
+// The mpv options that follow from the media backend's start-up option map (which hardware
+// decoder to try and whether absolute seeks are exact) and from the build (whom to trust).
 struct MpvStartOptions
 {
     // mpv's `hwdec` value: the first preferred decoder this platform has, read back into
@@ -14,6 +15,9 @@ struct MpvStartOptions
     QByteArray hwdec = "no";
     // Exact seeks land on the requested position; keyframe seeks land up to a segment early.
     bool exactSeeks = true;
+    // The CA certificates (PEM) that media servers are verified against; empty for the
+    // system store. Certificates are verified either way.
+    QString tlsCaFile;
 
     static MpvStartOptions fromBackendOptions(const Json &options);
 };

@@ -1,8 +1,12 @@
 #include "media/mpv_video_engine.h"
 
+#include "core/address_check.h"
+#include "media/media_logging.h"
+
 #include <QPointer>
 
 #include <QCoroFuture>
+#include <QFile>
 #include <QMetaObject>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
@@ -143,6 +147,11 @@ void MpvVideoEngine::configure(const MpvStartOptions &options)
     set("demuxer-max-bytes", "4MiB");
     set("demuxer-max-back-bytes", "1MiB");
     set("network-timeout", "15");
+    // mpv trusts any certificate unless told otherwise; the media addresses carry signed
+    // keys and the lessons are paid content.
+    set("tls-verify", "yes");
+    if (!options.tlsCaFile.isEmpty())
+        set("tls-ca-file", QFile::encodeName(options.tlsCaFile).constData());
     // Without a usable audio device play silently instead of failing.
     set("audio-fallback-to-null", "yes");
     // Pictures are drawn as soon as they are due; the GUI thread never waits for one.
@@ -164,6 +173,13 @@ void MpvVideoEngine::observeProperties()
 
 QCoro::Task<> MpvVideoEngine::initialize()
 {
+    // Only network media reach mpv: it would as well open local files, devices and its own
+    // protocols (edl://, av://, fd://, …) from an address the backend sent.
+    if (!isAllowedAddress(m_source, AllowedSchemes::HttpOrHttps)) {
+        qCWarning(lcMpv) << "refused to open an address with the scheme" << m_source.scheme();
+        m_error = refusedAddressText;
+        throw VideoEngineError(refusedAddressText.toStdString());
+    }
     if (!m_mpv && !m_disposed)
         createCore();
     if (!m_mpv)
@@ -194,8 +210,7 @@ bool MpvVideoEngine::startLoading()
     m_load = std::make_shared<QPromise<LoadOutcome>>();
     m_load->start();
     m_errorLog.clear();
-    const QByteArray address = m_source.isLocalFile() ? m_source.toLocalFile().toUtf8()
-                                                      : m_source.toEncoded();
+    const QByteArray address = m_source.toEncoded();
     const char *command[] = {"loadfile", address.constData(), nullptr};
     mpv_command_async(m_mpv, 0, command);
     return true;
@@ -386,6 +401,8 @@ bool MpvVideoEngine::handleEvent(const mpv_event &event)
     case MPV_EVENT_LOG_MESSAGE: {
         const auto *message = static_cast<const mpv_event_log_message *>(event.data);
         m_errorLog.record(message->level, message->prefix, message->text);
+        qCWarning(lcMpv).noquote() << message->prefix << message->level
+                                   << MpvErrorLog::withoutAddresses(QString::fromUtf8(message->text).trimmed());
         return false;
     }
     case MPV_EVENT_FILE_LOADED: {

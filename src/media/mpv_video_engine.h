@@ -28,6 +28,11 @@ class MpvVideoEngine final : public VideoFrameSource
 {
     Q_OBJECT
 public:
+    // The failure of an address that is not http(s) with a host; it names the failure code
+    // of a refused address, so that the student sees that message.
+    static inline const QString refusedAddressText =
+        QStringLiteral("address refused: not a network media address (PLAYBACK_URL_REJECTED)");
+
     MpvVideoEngine(const QUrl &source, const MpvStartOptions &options, QObject *parent = nullptr);
     ~MpvVideoEngine() override;
 

@@ -1,5 +1,6 @@
 #include "playback/playback_source.h"
 
+#include "core/address_check.h"
 #include "core/tolerant_readers.h"
 
 #include <QUrl>
@@ -16,14 +17,6 @@ bool isFlagSet(const Json &value)
     if (value.is_boolean())
         return value.get<bool>();
     return cleanText(value).toLower() == QLatin1StringView("true");
-}
-
-bool isWebAddressWithHost(const QString &address)
-{
-    const QUrl url(address, QUrl::StrictMode);
-    const QString scheme = url.scheme();
-    return url.isValid() && (scheme == QLatin1StringView("http") || scheme == QLatin1StringView("https"))
-        && !url.host().isEmpty();
 }
 
 } // namespace
@@ -61,7 +54,7 @@ QString selectBackupUrl(const QString &drmUrl, const QString &hlsUrl, const QStr
                         bool drmProtected)
 {
     const bool usable = !drmProtected && !hlsUrl.isEmpty() && hlsUrl != playUrl && hlsUrl != drmUrl
-        && isWebAddressWithHost(hlsUrl);
+        && isAllowedAddress(QUrl(hlsUrl, QUrl::StrictMode), AllowedSchemes::HttpOrHttps);
     return usable ? hlsUrl : QString();
 }
 

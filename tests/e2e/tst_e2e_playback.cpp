@@ -82,7 +82,7 @@ struct Client
         const auto course = std::find_if(courses.begin(), courses.end(),
                                          [&](const CourseRecord &c) { return c.courseId == courseId; });
         PlayerEngineController::Dependencies deps{
-            Clock::system(), backend, account, device, messages, clipboard, policy, mpvEngineFactory(),
+            Clock::system(), backend, account, device, messages, clipboard, policy, mpvEngineFactory(TestPki::caFile()),
             [get = verifiedHttpSubtitleGet(TestPki::caFile())](QString address) {
                 return loadSubtitleCues(std::move(address), get);
             },

@@ -52,7 +52,7 @@ struct Client
         host.answer(QStringLiteral("getInstallDeviceId"), QStringLiteral("DV00C0FFEE00C0FFEE"));
         backend.setAppVersion(QStringLiteral("1.1.15"));
         Application::connectBootstrap(completion, catalogue, policy, classLearning);
-        liveRooms.setEngineFactory(mpvEngineFactory());
+        liveRooms.setEngineFactory(mpvEngineFactory(server.caFile()));
         services.sessionGate = &gate;
         services.messageBar = &messages;
         services.dialogs = &dialogs;

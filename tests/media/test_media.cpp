@@ -48,11 +48,17 @@ QString TestMedia::make()
     QRandomGenerator generator(7);
     generator.fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
     corrupt.write(noise);
+    corrupt.close();
+
+    m_server = std::make_unique<MediaFileServer>(m_dir.path(), MediaFileServer::trustedTls());
+    if (!m_server->start())
+        return QStringLiteral("the media server could not listen");
     return {};
 }
 
-QUrl TestMedia::mp4() const { return QUrl::fromLocalFile(path("clip.mp4")); }
-QUrl TestMedia::hls() const { return QUrl::fromLocalFile(path("hls/index.m3u8")); }
-QUrl TestMedia::hlsMissingSecondHalf() const { return QUrl::fromLocalFile(path("broken/index.m3u8")); }
-QUrl TestMedia::corrupt() const { return QUrl::fromLocalFile(path("corrupt.mp4")); }
-QUrl TestMedia::missing() const { return QUrl::fromLocalFile(path("absent/clip.mp4")); }
+QUrl TestMedia::served(const QString &relativePath) const { return m_server->url(relativePath); }
+QUrl TestMedia::mp4() const { return served(QStringLiteral("clip.mp4")); }
+QUrl TestMedia::hls() const { return served(QStringLiteral("hls/index.m3u8")); }
+QUrl TestMedia::hlsMissingSecondHalf() const { return served(QStringLiteral("broken/index.m3u8")); }
+QUrl TestMedia::corrupt() const { return served(QStringLiteral("corrupt.mp4")); }
+QUrl TestMedia::missing() const { return served(QStringLiteral("absent/clip.mp4")); }

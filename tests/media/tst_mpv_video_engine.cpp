@@ -1,7 +1,10 @@
 #include "media/mpv_start_options.h"
 #include "media/mpv_video_engine.h"
 #include "media/test_media.h"
+#include "playback/playback_failure.h"
 #include "support/async_test.h"
+#include "support/media_file_server.h"
+#include "support/test_pki.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>
@@ -15,18 +18,21 @@ Q_DECLARE_METATYPE(std::chrono::milliseconds)
 namespace {
 
 // The production preference: on a machine without a GPU the hardware decoder it names is
-// missing and mpv must fall back to software decoding by itself.
-MpvStartOptions productionOptions()
+// missing and mpv must fall back to software decoding by itself. Media servers are verified
+// against `caFile` (empty: the system store), as the build's CA is in production.
+MpvStartOptions productionOptions(const QString &caFile = TestPki::caFile())
 {
     Json options = Json::object();
     options["video.decoders"] = Json::array({"MFT:d3d=11", "D3D11", "DXVA", "CUDA", "hap", "FFmpeg", "dav1d"});
     options["fastSeek"] = false;
-    return MpvStartOptions::fromBackendOptions(options);
+    MpvStartOptions start = MpvStartOptions::fromBackendOptions(options);
+    start.tlsCaFile = caFile;
+    return start;
 }
 
-std::unique_ptr<MpvVideoEngine> engineFor(const QUrl &source)
+std::unique_ptr<MpvVideoEngine> engineFor(const QUrl &source, const QString &caFile = TestPki::caFile())
 {
-    return std::make_unique<MpvVideoEngine>(source, productionOptions());
+    return std::make_unique<MpvVideoEngine>(source, productionOptions(caFile));
 }
 
 QCoro::Task<QString> failureTextOf(QCoro::Task<> operation)
@@ -161,6 +167,79 @@ private slots:
                  qPrintable(failure));
     }
 
+    // Only http(s) addresses with a host reach mpv, whoever asks: the rest fail at once with
+    // the refused-address failure, and nothing is read.
+    void refusesAddressesThatAreNotNetworkMedia_data()
+    {
+        QTest::addColumn<QString>("address");
+        const QString local = m_media.folder() + QStringLiteral("/clip.mp4");
+        QTest::newRow("file") << QUrl::fromLocalFile(local).toString();
+        QTest::newRow("bare path") << local;
+        QTest::newRow("edl") << QStringLiteral("edl://%1").arg(local);
+        QTest::newRow("av") << QStringLiteral("av://lavfi:testsrc");
+        QTest::newRow("fd") << QStringLiteral("fd://0");
+        QTest::newRow("https without host") << QStringLiteral("https:///clip.mp4");
+    }
+    void refusesAddressesThatAreNotNetworkMedia()
+    {
+        QFETCH(QString, address);
+        auto engine = engineFor(QUrl(address));
+        const QString failure = failureOf(engine->initialize());
+        QCOMPARE(failure, MpvVideoEngine::refusedAddressText);
+        QCOMPARE(engine->errorDescription(), failure);
+        QVERIFY(!engine->isInitialized());
+        QVERIFY(hasPlaybackFailureCode(classifyPlaybackFailure(failure), PlaybackFailureCode::urlRejected));
+    }
+
+    // A media server the client does not trust never delivers a picture: neither one with a
+    // certificate from another CA, nor the test CA's when only the system store is trusted.
+    // HLS segments on an untrusted server are refused although their playlist is trusted.
+    void untrustedServerNeverPlays_data()
+    {
+        QTest::addColumn<bool>("certificateOfAnotherCa");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("caFile");
+        QTest::newRow("mp4, another CA") << true << "clip.mp4" << TestPki::caFile();
+        QTest::newRow("hls, another CA") << true << "hls/index.m3u8" << TestPki::caFile();
+        QTest::newRow("mp4, system store only") << false << "clip.mp4" << QString();
+    }
+    void untrustedServerNeverPlays()
+    {
+        QFETCH(bool, certificateOfAnotherCa);
+        QFETCH(QString, path);
+        QFETCH(QString, caFile);
+        MediaFileServer server(m_media.folder(), certificateOfAnotherCa ? MediaFileServer::untrustedTls()
+                                                                        : MediaFileServer::trustedTls());
+        QVERIFY(server.start());
+        auto engine = engineFor(server.url(path), caFile);
+
+        const QString failure = failureOf(engine->initialize());
+        QVERIFY(!failure.isEmpty());
+        QVERIFY(!engine->isInitialized());
+        QVERIFY2(hasPlaybackFailureCode(classifyPlaybackFailure(failure), PlaybackFailureCode::tls),
+                 qPrintable(failure));
+        QCOMPARE(server.requestCount(), 0);
+    }
+
+    void untrustedSegmentsOfATrustedPlaylistNeverPlay()
+    {
+        MediaFileServer untrusted(m_media.folder(), MediaFileServer::untrustedTls());
+        QVERIFY(untrusted.start());
+        QFile original(m_media.folder() + QStringLiteral("/hls/index.m3u8"));
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        QByteArray playlist = original.readAll();
+        playlist.replace("seg", untrusted.url(QStringLiteral("hls/seg")).toEncoded());
+        QFile elsewhere(m_media.folder() + QStringLiteral("/hls/elsewhere.m3u8"));
+        QVERIFY(elsewhere.open(QIODevice::WriteOnly));
+        elsewhere.write(playlist);
+        elsewhere.close();
+
+        auto engine = engineFor(m_media.served(QStringLiteral("hls/elsewhere.m3u8")));
+        QVERIFY(!failureOf(engine->initialize()).isEmpty());
+        QVERIFY(!engine->isInitialized());
+        QCOMPARE(untrusted.requestCount(), 0);
+    }
+
     // This machine has no audio device: playing at all shows the silent fallback.
     void playPauseAndExactSeek_data() { sources_data(); }
     void playPauseAndExactSeek()
@@ -275,7 +354,7 @@ private slots:
         QTest::newRow("mp4 to the end") << m_media.mp4() << 6500ms << QString();
         QTest::newRow("hls to the end") << m_media.hls() << 6500ms << QString();
         QTest::newRow("hls broken off") << m_media.hlsMissingSecondHalf() << 3000ms
-                                        << "the stream ended early (hls: Failed to open segment 2 of playlist 0";
+                                        << "the stream ended early (";
     }
     void endOfStream()
     {
@@ -296,6 +375,8 @@ private slots:
         } else {
             QTRY_VERIFY(engine->errorDescription().has_value());
             QVERIFY2(engine->errorDescription()->startsWith(failure), qPrintable(*engine->errorDescription()));
+            QVERIFY2(engine->errorDescription()->contains(QLatin1String("Failed to open segment")),
+                     qPrintable(*engine->errorDescription()));
             QVERIFY(engine->position() < 5000ms);
         }
     }

@@ -3,6 +3,7 @@
 #include "media/test_media.h"
 #include "support/async_test.h"
 #include "support/fake_video_engine.h"
+#include "support/test_pki.h"
 #include "support/virtual_clock.h"
 #include "ui/component_host.h"
 
@@ -53,7 +54,9 @@ private slots:
         TestMedia media;
         const QString failure = media.make();
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        MpvVideoEngine engine(media.mp4(), MpvStartOptions{});
+        MpvStartOptions options;
+        options.tlsCaFile = TestPki::caFile();
+        MpvVideoEngine engine(media.mp4(), options);
         awaitTask(engine.initialize());
         engine.play();
 

@@ -1,0 +1,3 @@
+#include "media/media_logging.h"
+
+Q_LOGGING_CATEGORY(lcMpv, "veltrano.media.mpv")
