@@ -5,13 +5,12 @@
 
 #include "playback/playback_failure.h"
 #include "playback/subtitle_parser.h"
+#include "ratio_reporter.h"
 
 #include <QStringList>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
-#include <string>
 
 namespace {
 
@@ -113,32 +112,6 @@ BENCHMARK(assSplit)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(assParse)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(lowerFailures)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(classifyFailures)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
-
-// Prints as usual and remembers each benchmark's CPU time per iteration.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    RatioReporter() : ConsoleReporter(OO_None) {} // plain text: the output is read in logs
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                cpuTimes[run.run_name.function_name] = run.GetAdjustedCPUTime();
-        }
-    }
-    void printRatio(const char *label, const std::string &measured, const std::string &baseline) const
-    {
-        const auto m = cpuTimes.find(measured);
-        const auto b = cpuTimes.find(baseline);
-        if (m != cpuTimes.end() && b != cpuTimes.end() && b->second > 0)
-            std::printf("%s: %s against %s -> CPU time ratio %.1fx\n", label, measured.c_str(),
-                        baseline.c_str(), m->second / b->second);
-    }
-
-private:
-    std::map<std::string, double> cpuTimes;
-};
 
 } // namespace
 

@@ -1,19 +1,16 @@
 #include "backend/https_transport.h"
 
+#include "backend/backend_logging.h"
+#include "backend/http_response_reader.h"
 #include "backend/verified_tls_configuration.h"
 
-#include <QLoggingCategory>
 #include <QSslSocket>
 #include <QTimer>
 
 #include <coroutine>
 #include <optional>
 
-Q_LOGGING_CATEGORY(lcHttpsTransport, "veltrano.backend.transport")
-
 namespace {
-
-constexpr char formatErrorText[] = "后端响应格式无效";
 
 Json failure(const char *code, const char *msg)
 {
@@ -108,6 +105,8 @@ Json socketFailure(QAbstractSocket::SocketError error)
     }
 }
 
+constexpr qint64 readSliceBytes = 256 * 1024;
+
 QByteArray requestBytes(const QUrl &endpoint, const QByteArray &body)
 {
     QByteArray host = endpoint.host(QUrl::FullyEncoded).toLatin1();
@@ -125,135 +124,6 @@ QByteArray requestBytes(const QUrl &endpoint, const QByteArray &body)
         + QByteArray::number(body.size())
         + "\r\nAccept: application/json\r\nConnection: close\r\n\r\n" + body;
 }
-
-// Reads one HTTP/1.1 response as its bytes arrive: status line and headers, then a body
-// framed by Content-Length, chunked transfer coding or the end of the connection.
-class ResponseReader
-{
-public:
-    enum class State { Head, Body, Done, Malformed };
-
-    void feed(const QByteArray &bytes)
-    {
-        m_pending += bytes;
-        while (m_state == State::Head && readHead()) {}
-        if (m_state == State::Body)
-            readBody();
-    }
-    // The peer closed the connection: that ends a body framed by the connection only.
-    void finishAtClose()
-    {
-        if (m_state == State::Body && m_framing == Framing::UntilClose)
-            m_state = State::Done;
-    }
-    State state() const { return m_state; }
-    bool hasStatus() const { return m_status > 0; }
-    int status() const { return m_status; }
-    const QByteArray &body() const { return m_body; }
-
-private:
-    enum class Framing { Length, Chunked, UntilClose };
-
-    // Parses one complete head; false while it is incomplete or once it is malformed.
-    bool readHead()
-    {
-        const qsizetype end = m_pending.indexOf("\r\n\r\n");
-        if (end < 0)
-            return false;
-        const QList<QByteArray> lines = m_pending.left(end).split('\n');
-        m_pending.remove(0, end + 4);
-        const QList<QByteArray> statusLine = lines.front().trimmed().split(' ');
-        bool numeric = false;
-        const int status = statusLine.value(1).toInt(&numeric);
-        if (!statusLine.front().startsWith("HTTP/1.") || !numeric || status < 100 || status > 999)
-            return fail();
-        if (status < 200)
-            return true; // an interim answer; the final head follows
-        m_status = status;
-        m_framing = Framing::UntilClose;
-        for (const QByteArray &line : lines.mid(1)) {
-            const qsizetype colon = line.indexOf(':');
-            const QByteArray name = line.left(colon).trimmed().toLower();
-            const QByteArray value = line.mid(colon + 1).trimmed();
-            if (name == "transfer-encoding" && value.toLower().contains("chunked")) {
-                m_framing = Framing::Chunked;
-            } else if (name == "content-length" && m_framing != Framing::Chunked) {
-                bool valid = false;
-                m_remaining = value.toLongLong(&valid);
-                if (!valid || m_remaining < 0)
-                    return fail();
-                m_framing = Framing::Length;
-            }
-        }
-        const bool bodyless = status == 204 || status == 304
-            || (m_framing == Framing::Length && m_remaining == 0);
-        m_state = bodyless ? State::Done : State::Body;
-        return false;
-    }
-
-    void readBody()
-    {
-        if (m_framing == Framing::UntilClose) {
-            m_body += std::exchange(m_pending, {});
-        } else if (m_framing == Framing::Length) {
-            const qsizetype taken = qMin<qsizetype>(m_remaining, m_pending.size());
-            m_body += m_pending.left(taken);
-            m_pending.remove(0, taken);
-            m_remaining -= taken;
-            if (m_remaining == 0)
-                m_state = State::Done;
-        } else {
-            while (m_state == State::Body && readChunkPart()) {}
-        }
-    }
-
-    // Consumes one size line, chunk or trailer line; false when more bytes are needed.
-    bool readChunkPart()
-    {
-        if (m_inChunk) {
-            if (m_pending.size() < m_remaining + 2)
-                return false;
-            if (m_pending.mid(m_remaining, 2) != "\r\n")
-                return fail();
-            m_body += m_pending.left(m_remaining);
-            m_pending.remove(0, m_remaining + 2);
-            m_inChunk = false;
-            return true;
-        }
-        const qsizetype end = m_pending.indexOf("\r\n");
-        if (end < 0)
-            return false;
-        const QByteArray line = m_pending.left(end);
-        m_pending.remove(0, end + 2);
-        if (m_inTrailers) {
-            if (line.isEmpty())
-                m_state = State::Done;
-            return true;
-        }
-        bool valid = false;
-        m_remaining = line.split(';').front().trimmed().toLongLong(&valid, 16);
-        if (!valid || m_remaining < 0)
-            return fail();
-        m_inTrailers = m_remaining == 0;
-        m_inChunk = !m_inTrailers;
-        return true;
-    }
-
-    bool fail()
-    {
-        m_state = State::Malformed;
-        return false;
-    }
-
-    State m_state = State::Head;
-    Framing m_framing = Framing::UntilClose;
-    int m_status = 0;
-    qint64 m_remaining = 0; // of the body (Length) or of the current chunk
-    bool m_inChunk = false;
-    bool m_inTrailers = false;
-    QByteArray m_pending;
-    QByteArray m_body;
-};
 
 // Wakes the exchange when its socket makes progress, fails or closes, or when the current
 // step's time limit runs out.
@@ -352,8 +222,11 @@ QCoro::Task<Json> HttpsTransport::exchange(Json envelope)
     // again behind the caller's back (only the client decides about a second attempt).
     QSslSocket socket;
     socket.setSslConfiguration(tlsConfiguration());
+    // Read in bounded slices: the reader's caps only help when the socket does not buffer
+    // an unbounded answer first.
+    socket.setReadBufferSize(readSliceBytes);
     SocketProgress progress(socket);
-    ResponseReader reader;
+    HttpResponseReader reader;
 
     enum class Step { Connect, Headers, Body } step = Step::Connect;
     progress.startStep(settings.connectTimeout);
@@ -361,42 +234,49 @@ QCoro::Task<Json> HttpsTransport::exchange(Json envelope)
     socket.write(request); // queued until the handshake is done
     for (;;) {
         reader.feed(socket.readAll());
-        if (step == Step::Connect && (requestSent(socket) || reader.state() != ResponseReader::State::Head)) {
+        if (step == Step::Connect && (requestSent(socket) || reader.state() != HttpResponseReader::State::Head)) {
             step = Step::Headers;
             progress.startStep(settings.headersTimeout);
         }
-        if (step == Step::Headers && reader.state() != ResponseReader::State::Head) {
+        if (step == Step::Headers && reader.state() != HttpResponseReader::State::Head) {
             step = Step::Body;
             progress.startStep(settings.bodyTimeout);
         }
         if (socket.state() == QAbstractSocket::UnconnectedState)
             reader.finishAtClose();
-        const bool complete = reader.state() == ResponseReader::State::Done
-            || reader.state() == ResponseReader::State::Malformed;
-        if (complete || progress.timedOut() || socket.state() == QAbstractSocket::UnconnectedState)
+        if (reader.isFinished() || progress.timedOut() || socket.state() == QAbstractSocket::UnconnectedState)
             break;
         co_await progress.next();
     }
     const QString failureText = socket.errorString();
     socket.abort();
 
-    const bool answered = reader.state() == ResponseReader::State::Done;
+    const QString action = textOf(envelope, "action");
+    const bool answered = reader.state() == HttpResponseReader::State::Done;
+    if (reader.state() == HttpResponseReader::State::Oversized)
+        qCWarning(lcTransport) << "answer to" << action << "exceeds the size limits";
     if (reader.hasStatus() && reader.status() >= 400)
         co_return errorStatusResult(reader.status(), answered ? std::optional(reader.body()) : std::nullopt);
     if (answered) {
         if (std::optional<Json> answer = decodeAnswer(reader.body()))
             co_return std::move(*answer);
-        qCWarning(lcHttpsTransport) << formatErrorText;
+        qCWarning(lcTransport) << "answer to" << action << "is not a JSON object";
         co_return formatFailure();
     }
-    if (reader.state() == ResponseReader::State::Malformed) {
-        qCWarning(lcHttpsTransport) << "malformed HTTP response";
+    if (reader.state() == HttpResponseReader::State::Oversized)
+        co_return formatFailure();
+    if (reader.state() == HttpResponseReader::State::Malformed) {
+        qCWarning(lcTransport) << "malformed HTTP answer to" << action;
         co_return otherFailure();
     }
-    if (progress.timedOut())
+    if (progress.timedOut()) {
+        qCWarning(lcTransport) << "exchange for" << action << "timed out";
         co_return timeoutFailure();
-    if (!progress.error()) // closed without an error report, before the answer was complete
+    }
+    if (!progress.error()) { // closed without an error report, before the answer was complete
+        qCWarning(lcTransport) << "connection closed before the answer to" << action << "was complete";
         co_return networkFailure();
-    qCWarning(lcHttpsTransport) << "exchange failed:" << *progress.error() << failureText;
+    }
+    qCWarning(lcTransport) << "exchange for" << action << "failed:" << *progress.error() << failureText;
     co_return socketFailure(*progress.error());
 }

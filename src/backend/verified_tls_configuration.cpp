@@ -1,9 +1,8 @@
 #include "backend/verified_tls_configuration.h"
 
-#include <QLoggingCategory>
-#include <QSslCertificate>
+#include "backend/backend_logging.h"
 
-Q_LOGGING_CATEGORY(lcVerifiedTls, "veltrano.backend.tls")
+#include <QSslCertificate>
 
 QSslConfiguration verifiedTlsConfiguration(const QString &extraCaFile)
 {
@@ -12,7 +11,7 @@ QSslConfiguration verifiedTlsConfiguration(const QString &extraCaFile)
     if (!extraCaFile.isEmpty()) {
         const QList<QSslCertificate> extra = QSslCertificate::fromPath(extraCaFile);
         if (extra.isEmpty())
-            qCWarning(lcVerifiedTls) << "no CA certificate in" << extraCaFile;
+            qCWarning(lcTls) << "no CA certificate in" << extraCaFile;
         // The explicit system list keeps the system store trusted next to the extra CA.
         tls.setCaCertificates(QSslConfiguration::systemCaCertificates() + extra);
     }

@@ -99,6 +99,8 @@ private slots:
     void transportFailures_data();
     void transportFailures();
     void refusedConnection();
+    void hostileAnswers_data();
+    void hostileAnswers();
 
     // The client over the real transport.
     void retriedReadRecoversAfterThePause();
@@ -361,6 +363,38 @@ void HttpsTransportTest::refusedConnection()
     const Json result = awaitTask(transport.exchange(json(R"({"action":"ping"})")));
 
     QCOMPARE(dumpJson(result), dumpJson(json(networkUnavailable)));
+}
+
+// Answers made to exhaust the client, read by the client as any caller does: each ends in
+// a failure of the usual kind instead of a crash or unbounded memory.
+void HttpsTransportTest::hostileAnswers_data()
+{
+    QTest::addColumn<QByteArray>("response");
+    QTest::addColumn<QString>("code");
+
+    const QByteArray deep = QByteArray(200000, '[') + QByteArray(200000, ']');
+    QTest::newRow("code nested 200,000 deep")
+        << status(200, R"({"success":false,"code":)" + deep + "}") << "INVALID_RESPONSE";
+    QTest::newRow("gateway body nested 200,000 deep")
+        << status(200, R"({"body":"{\"code\":)" + deep + R"(}"})") << "INVALID_RESPONSE";
+    QTest::newRow("endless head")
+        << "HTTP/1.1 200 OK\r\n" + QByteArray("X-Filler: " + QByteArray(1000, 'f') + "\r\n").repeated(80)
+        << "INVALID_RESPONSE";
+    QTest::newRow("body over the cap announced")
+        << ScriptedTlsServer::responseHead(200, 17 * 1024 * 1024) << "INVALID_RESPONSE";
+    QTest::newRow("error status whose body is over the cap")
+        << ScriptedTlsServer::responseHead(503, 17 * 1024 * 1024) << "SERVICE_UNAVAILABLE";
+}
+
+void HttpsTransportTest::hostileAnswers()
+{
+    QFETCH(QByteArray, response);
+    QFETCH(QString, code);
+    m_server->addScript(answering({{0, response}}, false)); // held open: only the caps end it
+
+    const BackendResult result = awaitTask(client(2000ms)->call("addNote"));
+
+    QCOMPARE(textOf(result, "code"), code);
 }
 
 void HttpsTransportTest::retriedReadRecoversAfterThePause()
