@@ -140,9 +140,7 @@ int main(int argc, char *argv[])
     } else {
         PlayerEngineController::Dependencies deps{
             Clock::system(), backend, account, device, messages, clipboard, policy, engines,
-            [get = verifiedHttpSubtitleGet(settings.extraCaFile)](QString address) {
-                return loadSubtitleCues(std::move(address), get);
-            },
+            verifiedSubtitleLoader(settings.extraCaFile, Clock::system()),
             [](const QString &, const Json &) -> QCoro::Task<Json> { co_return Json{{"queued", true}}; },
             {}};
         controller = std::make_unique<PlayerEngineController>(std::move(deps));

@@ -43,8 +43,7 @@ Application::Application(QObject *parent)
       m_progressQueues(m_backend, m_device, Clock::system()),
       m_studyPages({Clock::system(), m_backend, m_account, m_device, m_messages, m_clipboard,
                     m_progressQueues, m_catalogue, m_classLearning, m_guard, m_policy,
-                    [get = verifiedHttpSubtitleGet(QString::fromUtf8(BuildSettings::backendCaFile))](
-                        QString address) { return loadSubtitleCues(std::move(address), get); }}),
+                    verifiedSubtitleLoader(QString::fromUtf8(BuildSettings::backendCaFile), Clock::system())}),
       m_liveRooms({m_backend, m_account, m_device, m_catalogue, Clock::system()}),
       m_signInCompletion(m_backend, m_account),
       m_sessionGate({m_backend, m_device, m_sessionStore, m_signInCompletion, m_messages},

@@ -4,6 +4,8 @@
 
 #include <QCoro/QCoroTask>
 #include <chrono>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 
 // The wait of withTimeLimit ran out before its work finished.
@@ -18,3 +20,23 @@ public:
 // first. The work itself is not cancelled: it runs on and its late result is dropped.
 QCoro::Task<> withTimeLimit(QCoro::Task<> work, Clock &clock, std::chrono::milliseconds limit,
                             QString what);
+
+namespace TimeLimitDetail {
+// Runs `work` and keeps its result where a wait that gave up cannot leave it dangling.
+template<typename T>
+QCoro::Task<> keepResult(QCoro::Task<T> work, std::shared_ptr<std::optional<T>> result)
+{
+    *result = co_await std::move(work);
+}
+} // namespace TimeLimitDetail
+
+// The same for work with a result.
+template<typename T>
+QCoro::Task<T> withTimeLimit(QCoro::Task<T> work, Clock &clock, std::chrono::milliseconds limit,
+                             QString what)
+{
+    auto result = std::make_shared<std::optional<T>>();
+    co_await withTimeLimit(TimeLimitDetail::keepResult(std::move(work), result), clock, limit,
+                           std::move(what));
+    co_return std::move(**result);
+}

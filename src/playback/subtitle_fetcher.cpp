@@ -1,7 +1,8 @@
 #include "playback/subtitle_fetcher.h"
 
 #include "backend/verified_tls_configuration.h"
-#include "playback/subtitle_parser.h"
+#include "core/address_check.h"
+#include "core/time_limit.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QFile>
@@ -16,7 +17,12 @@
 
 namespace {
 
-QCoro::Task<QString> getSubtitleText(QUrl address, QSslConfiguration tls)
+QCoro::Task<> finishedReply(QNetworkReply *reply)
+{
+    co_await reply;
+}
+
+QCoro::Task<QString> getSubtitleText(QUrl address, QSslConfiguration tls, Clock &clock)
 {
     // A fresh client per fetch; it goes with its reply when this coroutine ends, in every case.
     QNetworkAccessManager manager;
@@ -24,8 +30,25 @@ QCoro::Task<QString> getSubtitleText(QUrl address, QSslConfiguration tls)
     request.setSslConfiguration(tls);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     const std::unique_ptr<QNetworkReply> reply(manager.get(request));
-    co_await reply.get();
+    QNetworkReply *const running = reply.get();
+    bool tooLarge = false;
+    QObject::connect(running, &QNetworkReply::downloadProgress, running,
+                     [running, &tooLarge](qint64 received, qint64 total) {
+                         if (received > maxSubtitleBytes || total > maxSubtitleBytes) {
+                             tooLarge = true;
+                             running->abort();
+                         }
+                     });
+    try {
+        co_await withTimeLimit(finishedReply(running), clock, subtitleFetchLimit,
+                               QStringLiteral("subtitle fetch"));
+    } catch (const TimeLimitExceeded &) {
+        running->abort(); // the connection to a stalled host is closed, not left behind
+        throw SubtitleFetchError("subtitle fetch timeout", subtitleTimedOutText);
+    }
 
+    if (tooLarge)
+        throw SubtitleFetchError("subtitle file too large", subtitleTooLargeText);
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
         throw SubtitleFetchError("subtitle http " + std::to_string(status.toInt()));
@@ -52,14 +75,14 @@ QString resourcePath(const QString &path)
 
 } // namespace
 
-SubtitleGet verifiedHttpSubtitleGet(const QString &extraCaFile)
+SubtitleGet verifiedHttpSubtitleGet(const QString &extraCaFile, Clock &clock)
 {
     // Built on the first fetch and shared by later ones: reading the system store is slow.
     auto tls = std::make_shared<std::optional<QSslConfiguration>>();
-    return [extraCaFile, tls](QUrl address) {
+    return [extraCaFile, tls, &clock](QUrl address) {
         if (!*tls)
             *tls = verifiedTlsConfiguration(extraCaFile);
-        return getSubtitleText(std::move(address), **tls);
+        return getSubtitleText(std::move(address), **tls, clock);
     };
 }
 
@@ -75,7 +98,9 @@ QStringList subtitleCandidates(const QString &address)
     return candidates;
 }
 
-QCoro::Task<QList<SubtitleCue>> fetchSubtitles(QString address, SubtitleGet get)
+namespace {
+
+QCoro::Task<QList<SubtitleCue>> fetchFirstWithCues(QString address, SubtitleGet get)
 {
     std::exception_ptr lastFailure;
     bool fetched = false;
@@ -97,6 +122,20 @@ QCoro::Task<QList<SubtitleCue>> fetchSubtitles(QString address, SubtitleGet get)
     co_return QList<SubtitleCue>();
 }
 
+} // namespace
+
+QCoro::Task<QList<SubtitleCue>> fetchSubtitles(QString address, SubtitleGet get, Clock &clock)
+{
+    if (!isAllowedAddress(QUrl(address), AllowedSchemes::HttpsOnly))
+        throw SubtitleFetchError("subtitle address refused");
+    try {
+        co_return co_await withTimeLimit(fetchFirstWithCues(std::move(address), std::move(get)),
+                                         clock, subtitleFetchLimit, QStringLiteral("subtitle fetch"));
+    } catch (const TimeLimitExceeded &) {
+        throw SubtitleFetchError("subtitle fetch timeout", subtitleTimedOutText);
+    }
+}
+
 QList<SubtitleCue> readPackagedSubtitles(const QString &path)
 {
     QFile file(resourcePath(path));
@@ -105,9 +144,16 @@ QList<SubtitleCue> readPackagedSubtitles(const QString &path)
     return parseSubtitles(QString::fromUtf8(file.readAll()));
 }
 
-QCoro::Task<QList<SubtitleCue>> loadSubtitleCues(QString address, SubtitleGet get)
+QCoro::Task<QList<SubtitleCue>> loadSubtitleCues(QString address, SubtitleGet get, Clock &clock)
 {
     if (address.startsWith(QLatin1StringView("http")))
-        co_return co_await fetchSubtitles(std::move(address), std::move(get));
+        co_return co_await fetchSubtitles(std::move(address), std::move(get), clock);
     co_return readPackagedSubtitles(address);
+}
+
+SubtitleLoader verifiedSubtitleLoader(const QString &extraCaFile, Clock &clock)
+{
+    return [get = verifiedHttpSubtitleGet(extraCaFile, clock), &clock](QString address) {
+        return loadSubtitleCues(std::move(address), get, clock);
+    };
 }

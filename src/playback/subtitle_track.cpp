@@ -38,7 +38,7 @@ QCoro::Task<> SubtitleTrack::load(QString address, std::function<bool()> stillWa
         } catch (const SubtitleFetchError &error) {
             // The message names the cause, never the signed address.
             qCInfo(lcPlaybackSubtitles) << "subtitles not loaded:" << error.what();
-            status = subtitleLoadFailedText;
+            status = error.statusText();
         }
     }
     if (self && stillWanted())

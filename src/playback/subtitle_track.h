@@ -15,7 +15,8 @@
 class SubtitleTrack : public QObject
 {
     Q_OBJECT
-    // "" when the lesson has no subtitles, else "字幕 N 条", "字幕未解析" or "字幕加载失败".
+    // "" when the lesson has no subtitles, else "字幕 N 条", "字幕未解析", "字幕加载失败" or
+    // the reason the fetch gave up (too slow, too large).
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
     Q_PROPERTY(bool on READ isOn WRITE setOn NOTIFY onChanged)
     // The switch's label, "字幕 开" or "字幕 关".

@@ -58,6 +58,22 @@ QCoro::Task<> record(QCoro::Task<> limited, const Clock &clock, Outcome *outcome
     ++outcome->count;
 }
 
+QCoro::Task<int> answerAfter(Clock &clock, int waitMs, int value)
+{
+    co_await clock.sleep(milliseconds(waitMs));
+    co_return value;
+}
+
+// The typed wait's value, or -1 when the limit came first.
+QCoro::Task<> recordValue(Clock &clock, int waitMs, std::optional<int> *value)
+{
+    try {
+        *value = co_await withTimeLimit(answerAfter(clock, waitMs, 42), clock, 500ms, QStringLiteral("answer"));
+    } catch (const TimeLimitExceeded &) {
+        *value = -1;
+    }
+}
+
 } // namespace
 
 class TimeLimitTest : public QObject
@@ -126,6 +142,28 @@ private slots:
         QVERIFY(finished);
         QCOMPARE(outcome.text, QStringLiteral("done"));
         QCOMPARE(outcome.count, 1);
+    }
+
+    // Work with a result gives it through, or the limit; a result after the limit is
+    // kept away from the wait that gave up.
+    void typedWorkGivesItsResult_data()
+    {
+        QTest::addColumn<int>("workMs");
+        QTest::addColumn<int>("value");
+        QTest::newRow("in time") << 100 << 42;
+        QTest::newRow("too late") << 800 << -1;
+    }
+
+    void typedWorkGivesItsResult()
+    {
+        QFETCH(int, workMs);
+        VirtualClock clock;
+        std::optional<int> value;
+        QCoro::Task<> running = recordValue(clock, workMs, &value);
+        QVERIFY(clock.runUntil([&] { return value.has_value(); }, 10s));
+        QTEST(*value, "value");
+        clock.runFor(1s);
+        QTEST(*value, "value");
     }
 };
 

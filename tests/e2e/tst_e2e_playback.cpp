@@ -83,9 +83,7 @@ struct Client
                                          [&](const CourseRecord &c) { return c.courseId == courseId; });
         PlayerEngineController::Dependencies deps{
             Clock::system(), backend, account, device, messages, clipboard, policy, mpvEngineFactory(TestPki::caFile()),
-            [get = verifiedHttpSubtitleGet(TestPki::caFile())](QString address) {
-                return loadSubtitleCues(std::move(address), get);
-            },
+            verifiedSubtitleLoader(TestPki::caFile(), Clock::system()),
             [this](const QString &phone, const Json &record) {
                 submitted.append(record);
                 return queues.queueFor(phone).submit(record);

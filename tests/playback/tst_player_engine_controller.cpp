@@ -4,6 +4,7 @@
 #include "core/message_bar.h"
 #include "host/device_channel.h"
 #include "playback/player_engine_controller.h"
+#include "playback/subtitle_fetcher.h"
 #include "security/security_guard.h"
 #include "support/async_test.h"
 #include "support/fake_clipboard.h"
@@ -80,6 +81,8 @@ struct Page
             },
             [this](QString address) -> QCoro::Task<QList<SubtitleCue>> {
                 fetchedSubtitles.append(address);
+                if (subtitleGet) // the production loader over a scripted GET
+                    co_return co_await loadSubtitleCues(address, subtitleGet, clock);
                 co_return cues;
             },
             [this](const QString &, const Json &record) -> QCoro::Task<Json> {
@@ -145,6 +148,7 @@ struct Page
     QMap<QString, FakeVideoEngine::Script> scripts;
     QList<QPointer<FakeVideoEngine>> engines;
     QList<SubtitleCue> cues;
+    SubtitleGet subtitleGet;
     QStringList fetchedSubtitles;
     QList<Json> submitted;
     std::unique_ptr<PlayerEngineController> controller;
@@ -180,6 +184,7 @@ private slots:
     void unpublishedLessonKeepsTheEngine();
     void courseWithoutLessonsPlaysWithoutAuthorisation();
     void subtitlesShowTheCueUnderThePosition();
+    void stalledSubtitlesDoNotHoldTheLessonBack();
     void quickSkipsCoalesceIntoOneSeek();
     void dragEndsInOneSeekAndOneRecord();
     void seekDuringSettleStaysMuted();
@@ -491,6 +496,29 @@ void TestPlayerEngineController::subtitlesShowTheCueUnderThePosition()
     QCOMPARE(controller.subtitles()->cueText(), QString());
     controller.subtitles()->toggle();
     QCOMPARE(controller.subtitles()->cueText(), QStringLiteral("第二句"));
+}
+
+// The start waits for subtitles, so a subtitle host that never answers would keep the lesson
+// from starting: after the fetch limit it starts without them and the status says why.
+void TestPlayerEngineController::stalledSubtitlesDoNotHoldTheLessonBack()
+{
+    Page page;
+    page.subtitleGet = [&page](QUrl) -> QCoro::Task<QString> {
+        co_await page.clock.sleep(24h);
+        co_return QString();
+    };
+    page.script.respond(QStringLiteral("authPlayback"), [](const Json &) {
+        Json answer = authAnswer(1);
+        answer["source"]["subtitleUrl"] = "https://media.test/L1/sub.vtt";
+        return answer;
+    });
+    PlayerEngineController &controller = page.open(course());
+    const qint64 openedAt = page.clock.nowMs();
+
+    QVERIFY(page.runUntilReady());
+    QCOMPARE(controller.subtitles()->status(), subtitleTimedOutText);
+    QCOMPARE(controller.subtitles()->cueText(), QString());
+    QVERIFY(page.clock.nowMs() - openedAt >= subtitleFetchLimit.count());
 }
 
 void TestPlayerEngineController::quickSkipsCoalesceIntoOneSeek()

@@ -2,7 +2,9 @@
 #include "playback/subtitle_fetcher.h"
 #include "support/async_test.h"
 #include "support/test_pki.h"
+#include "support/virtual_clock.h"
 
+#include <QCoro/QCoroTimer>
 #include <QtTest>
 
 namespace {
@@ -31,7 +33,7 @@ struct ScriptedGet
 
 // The outcome of a fetch: the cue texts joined by "|", or "!" + the failure message. Caught
 // inside a coroutine: QCoro::waitFor never returns from a task that ends in an exception.
-QCoro::Task<QString> describedOutcome(QCoro::Task<QList<SubtitleCue>> task)
+QCoro::Task<QString> describedOutcome(QCoro::Task<QList<SubtitleCue>> task, QString *status = nullptr)
 {
     try {
         QStringList texts;
@@ -39,6 +41,8 @@ QCoro::Task<QString> describedOutcome(QCoro::Task<QList<SubtitleCue>> task)
             texts.append(cue.text);
         co_return texts.join(u'|');
     } catch (const SubtitleFetchError &error) {
+        if (status)
+            *status = error.statusText();
         co_return u'!' + QString::fromStdString(error.what());
     }
 }
@@ -46,6 +50,23 @@ QCoro::Task<QString> describedOutcome(QCoro::Task<QList<SubtitleCue>> task)
 QString outcomeOf(QCoro::Task<QList<SubtitleCue>> &&task)
 {
     return awaitTask(describedOutcome(std::move(task)));
+}
+
+// A clock whose limits never run out unless a test moves it.
+VirtualClock &stillClock()
+{
+    static VirtualClock clock;
+    return clock;
+}
+
+QCoro::Task<QList<SubtitleCue>> fetchOver(const QString &address, SubtitleGet get)
+{
+    return fetchSubtitles(address, std::move(get), stillClock());
+}
+
+SubtitleGet verifiedGet()
+{
+    return verifiedHttpSubtitleGet(TestPki::caFile(), stillClock());
 }
 
 QString requestLine(const ScriptedTlsServer::Request &request)
@@ -71,6 +92,11 @@ private slots:
     void replacesMalformedUtf8();
     void readsPackagedResources_data();
     void readsPackagedResources();
+    void onlyHttpsIsFetched_data();
+    void onlyHttpsIsFetched();
+    void stalledFetchEndsAtTheLimit_data();
+    void stalledFetchEndsAtTheLimit();
+    void oversizedFileIsRefused();
 };
 
 void TestSubtitleFetcher::candidates_data()
@@ -115,7 +141,7 @@ void TestSubtitleFetcher::triesCandidatesInTurn()
     QFETCH(int, calls);
 
     ScriptedGet scripted{outcomes, {}};
-    QCOMPARE(outcomeOf(fetchSubtitles(QStringLiteral("https://m.example/s.srt?sign=ab"), scripted.get())), result);
+    QCOMPARE(outcomeOf(fetchOver(QStringLiteral("https://m.example/s.srt?sign=ab"), scripted.get())), result);
     QCOMPARE(scripted.requested.size(), calls);
 }
 
@@ -127,7 +153,7 @@ void TestSubtitleFetcher::signedAddressRetriedWithoutItsQuery()
     server.addAnswer(ScriptedTlsServer::response(200, oneCueSrt));
     const QString address = QStringLiteral("https://127.0.0.1:%1/sub/1.srt?sign=secret").arg(server.serverPort());
 
-    QCOMPARE(outcomeOf(fetchSubtitles(address, verifiedHttpSubtitleGet(TestPki::caFile()))), "Hello");
+    QCOMPARE(outcomeOf(fetchOver(address, verifiedGet())), "Hello");
     QCOMPARE(server.requests().size(), 2);
     QCOMPARE(requestLine(server.requests()[0]), "GET /sub/1.srt?sign=secret HTTP/1.1");
     QVERIFY2(!requestLine(server.requests()[1]).contains("sign"), qPrintable(requestLine(server.requests()[1])));
@@ -158,7 +184,7 @@ void TestSubtitleFetcher::failsOnErrorStatusAndUntrustedPeer()
     server.addScript(script);
     const QString address = QStringLiteral("https://127.0.0.1:%1/sub/1.srt").arg(server.serverPort());
 
-    QCOMPARE(outcomeOf(fetchSubtitles(address, verifiedHttpSubtitleGet(TestPki::caFile()))), failure);
+    QCOMPARE(outcomeOf(fetchOver(address, verifiedGet())), failure);
     QVERIFY(!failure.contains(QStringLiteral("127.0.0.1"))); // no address in a failure
 }
 
@@ -169,7 +195,7 @@ void TestSubtitleFetcher::replacesMalformedUtf8()
     server.addAnswer(ScriptedTlsServer::response(200, "00:00:01.000 --> 00:00:02.000\nA\xff\xfe B 你好\n"));
     const QString address = QStringLiteral("https://127.0.0.1:%1/a.vtt").arg(server.serverPort());
 
-    QCOMPARE(outcomeOf(fetchSubtitles(address, verifiedHttpSubtitleGet(TestPki::caFile()))),
+    QCOMPARE(outcomeOf(fetchOver(address, verifiedGet())),
              QStringLiteral("A\uFFFD\uFFFD B 你好"));
 }
 
@@ -193,8 +219,79 @@ void TestSubtitleFetcher::readsPackagedResources()
         fetched = true;
         co_return QString();
     };
-    QCOMPARE(outcomeOf(loadSubtitleCues(address, get)), result);
+    QCOMPARE(outcomeOf(loadSubtitleCues(address, get, stillClock())), result);
     QVERIFY(!fetched); // a packaged file is never fetched over the network
+}
+
+// A plain-http fetch would carry the signed folder key in clear.
+void TestSubtitleFetcher::onlyHttpsIsFetched_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::newRow("http") << "http://m.example/s.vtt?sign=secret";
+    QTest::newRow("https without host") << "https:///s.vtt";
+}
+
+void TestSubtitleFetcher::onlyHttpsIsFetched()
+{
+    QFETCH(QString, address);
+    ScriptedGet scripted{{QString::fromUtf8(oneCueSrt)}, {}};
+    QString status;
+    QCOMPARE(awaitTask(describedOutcome(loadSubtitleCues(address, scripted.get(), stillClock()), &status)),
+             "!subtitle address refused");
+    QCOMPARE(status, subtitleLoadFailedText);
+    QVERIFY(scripted.requested.isEmpty());
+}
+
+// A host that never answers holds the lesson start for the limit at most, on the clock the
+// page runs on; the status then says why no subtitles are shown.
+void TestSubtitleFetcher::stalledFetchEndsAtTheLimit_data()
+{
+    QTest::addColumn<bool>("realGet");
+    QTest::newRow("a GET that never completes") << false;
+    QTest::newRow("a server that never answers") << true;
+}
+
+void TestSubtitleFetcher::stalledFetchEndsAtTheLimit()
+{
+    QFETCH(bool, realGet);
+    VirtualClock clock;
+    ScriptedTlsServer server;
+    QVERIFY(server.start());
+    ScriptedTlsServer::Script silent;
+    silent.closeAfterAnswer = false; // reads the request, then holds the connection
+    server.addScript(silent);
+    const SubtitleGet never = [](QUrl) -> QCoro::Task<QString> {
+        co_await QCoro::sleepFor(std::chrono::hours(1));
+        co_return QString();
+    };
+    const SubtitleGet get = realGet ? verifiedHttpSubtitleGet(TestPki::caFile(), clock) : never;
+    const QString address = QStringLiteral("https://127.0.0.1:%1/sub/1.srt?sign=s").arg(server.serverPort());
+
+    std::optional<QString> outcome;
+    QString status;
+    QCoro::connect(describedOutcome(fetchSubtitles(address, get, clock), &status), &server,
+                   [&outcome](const QString &result) { outcome = result; });
+    if (realGet)
+        QTRY_COMPARE(server.requests().size(), 1);
+    const qint64 startedAt = clock.nowMs();
+    QVERIFY(clock.runUntil([&] { return outcome.has_value(); }, subtitleFetchLimit + std::chrono::seconds(1)));
+
+    QCOMPARE(*outcome, "!subtitle fetch timeout");
+    QCOMPARE(status, subtitleTimedOutText);
+    QCOMPARE(clock.nowMs() - startedAt, subtitleFetchLimit.count());
+}
+
+void TestSubtitleFetcher::oversizedFileIsRefused()
+{
+    ScriptedTlsServer server;
+    QVERIFY(server.start());
+    server.addAnswer(ScriptedTlsServer::response(200, QByteArray(maxSubtitleBytes + 1, 'x')));
+    const QString address = QStringLiteral("https://127.0.0.1:%1/big.vtt").arg(server.serverPort());
+
+    QString status;
+    QCOMPARE(awaitTask(describedOutcome(fetchOver(address, verifiedGet()), &status)),
+             "!subtitle file too large");
+    QCOMPARE(status, subtitleTooLargeText);
 }
 
 QTEST_GUILESS_MAIN(TestSubtitleFetcher)
