@@ -3,6 +3,7 @@
 #include "app/application_identity.h"
 #include "app/command_line_answer.h"
 #include "app/student_command_line.h"
+#include "app/single_instance.h"
 #include "screens/ui_setup.h"
 
 #include <QGuiApplication>
@@ -20,6 +21,16 @@ void quitAfterFirstFrame(QQuickWindow *window)
                      Qt::QueuedConnection);
 }
 
+void raiseWindow(QQuickWindow *window)
+{
+    if (!window)
+        return;
+    window->show();
+    window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
+    window->raise();
+    window->requestActivate();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -31,9 +42,16 @@ int main(int argc, char *argv[])
         return answerCommandLine(commandLine);
     }
     QGuiApplication app(argc, argv);
+    const std::unique_ptr<SingleInstance> instance = SingleInstance::forCurrentUser();
+    if (!instance->claim()) {
+        instance->askRunningToRaise(std::chrono::seconds(5)); // the running client takes over
+        return 0;
+    }
     prepareUi();
 
     Application application;
+    QObject::connect(instance.get(), &SingleInstance::raiseRequested, &application,
+                     [&application] { raiseWindow(application.window()); });
     QCoro::connect(application.start(), &application, [&application] {
         QQuickWindow *window = application.window();
         if (!window) {

@@ -101,6 +101,8 @@ void Application::connectProgressQueues()
     });
     connect(&m_progressQueues, &ProgressQueues::progressSynchronised, &m_sessionGate,
             &SessionGate::onProgressEvent);
+    connect(&m_progressQueues, &ProgressQueues::queueFileSetAside, &m_messages,
+            [this] { m_messages.show(ProgressQueue::setAsideText); });
 }
 
 QCoro::Task<> Application::start()

@@ -112,7 +112,16 @@ QCoro::Task<> ProgressQueue::ensureLoaded()
         throw QueueStorageError(folder.error);
     ProgressQueueFile file(folder.path + QStringLiteral("/progress-") + m_phone
                            + QStringLiteral(".json"));
-    m_records = file.load();
+    file.removeLeftovers();
+    try {
+        m_records = file.load();
+    } catch (const CorruptQueueFileError &) {
+        // A corrupt file would refuse every report from now on: it is kept for inspection
+        // under another name and a fresh queue starts.
+        file.setAside(m_clock.nowMs());
+        m_records = StoredRecords();
+        emit queueFileSetAside();
+    }
     m_file = std::move(file);
 }
 

@@ -25,6 +25,9 @@ class ProgressQueue : public QObject
 public:
     static inline const QString queuedText = QStringLiteral("学习记录已保存在本机，联网后同步");
     static inline const QString invalidPhoneText = QStringLiteral("无效账号");
+    // Told to the student once when a corrupt queue file was moved aside.
+    static inline const QString setAsideText =
+        QStringLiteral("本机学习记录文件已损坏，已另存备份并重新开始记录");
     // The code of the answer `submit` gives when the report could not be stored.
     static inline const QString notStoredCode = QStringLiteral("PROGRESS_NOT_STORED");
     // Reports merged into one record hold at most this much watched time.
@@ -61,6 +64,8 @@ signals:
     void progressSynchronised(const Json &record);
     // The running flush ended with this outcome (see flush).
     void flushEnded(const QString &failure);
+    // The queue file was corrupt: it was kept under another name and a fresh one started.
+    void queueFileSetAside();
 
 private:
     QCoro::Task<> ensureLoaded();

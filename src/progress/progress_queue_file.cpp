@@ -1,22 +1,44 @@
 #include "progress/progress_queue_file.h"
 
+#include "backend/mask_phone.h"
+#include "progress/progress_logging.h"
 #include "progress/queue_storage_error.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryFile>
 #include <filesystem>
 #include <system_error>
 
 #ifdef Q_OS_WIN
 #include <io.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
 namespace {
 
+// The suffix of temporary files: "<queue file>.<random>.tmp".
+constexpr char temporarySuffix[] = ".tmp";
+
 QString failureText(const QString &what, const QString &path, const QString &reason)
 {
     return QStringLiteral("%1 %2：%3").arg(what, path, reason);
+}
+
+// The queue file name for logs: the phone in it masked.
+QString loggedName(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    static const QRegularExpression phone(QStringLiteral("\\d{11}"));
+    const QRegularExpressionMatch match = phone.match(name);
+    return match.hasMatch() ? QString(name).replace(match.capturedStart(), match.capturedLength(),
+                                                    maskPhone(match.captured()))
+                            : name;
 }
 
 bool syncToDisk(QFile &file)
@@ -28,6 +50,32 @@ bool syncToDisk(QFile &file)
 #else
     return ::fsync(file.handle()) == 0;
 #endif
+}
+
+// Makes a rename in `folder` durable. Windows has no folder handle to flush; NTFS journals
+// the rename itself.
+bool syncFolder(const QString &folder)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(folder);
+    return true;
+#else
+    const int handle = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle < 0)
+        return false;
+    const bool synced = ::fsync(handle) == 0;
+    ::close(handle);
+    return synced;
+#endif
+}
+
+std::error_code renameReplacing(const QString &from, const QString &to)
+{
+    // std::filesystem::rename replaces an existing target, on Windows too.
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(from.toStdU16String()),
+                            std::filesystem::path(to.toStdU16String()), error);
+    return error;
 }
 
 } // namespace
@@ -47,12 +95,12 @@ StoredRecords ProgressQueueFile::load() const
     const QString corrupt = failureText(QStringLiteral("学习记录文件已损坏"), m_path,
                                         QStringLiteral("不是记录对象的 JSON 数组"));
     if (!content || !content->is_array())
-        throw QueueStorageError(corrupt);
+        throw CorruptQueueFileError(corrupt);
     StoredRecords records;
     records.reserve(content->size());
     for (auto it = content->begin(); it != content->end(); ++it) {
         if (!it->is_object())
-            throw QueueStorageError(corrupt);
+            throw CorruptQueueFileError(corrupt);
         records.push_back(makeStoredRecord(std::move(*it)));
     }
     return records;
@@ -60,28 +108,57 @@ StoredRecords ProgressQueueFile::load() const
 
 void ProgressQueueFile::save(const StoredRecords &records) const
 {
-    const QString temporary = m_path + QStringLiteral(".tmp");
     const QByteArray content = encode(records);
-    QFile file(temporary);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        throw QueueStorageError(failureText(QStringLiteral("无法写入学习记录"), temporary, file.errorString()));
+    // A name of its own for every save: two writers never share a temporary file.
+    QTemporaryFile file(m_path + QStringLiteral(".XXXXXX") + QLatin1String(temporarySuffix));
+    if (!file.open())
+        throw QueueStorageError(failureText(QStringLiteral("无法写入学习记录"), file.fileTemplate(), file.errorString()));
     if (file.write(content) != content.size() || !syncToDisk(file)) {
         const QString reason = file.errorString();
-        file.close();
-        file.remove();
-        throw QueueStorageError(failureText(QStringLiteral("无法写入学习记录"), temporary, reason));
+        qCWarning(lcQueue) << "queue file" << loggedName(m_path) << "not written:" << reason;
+        throw QueueStorageError(failureText(QStringLiteral("无法写入学习记录"), file.fileName(), reason));
     }
     file.close();
 
-    // std::filesystem::rename replaces an existing target, on Windows too.
-    std::error_code error;
-    std::filesystem::rename(std::filesystem::path(temporary.toStdU16String()),
-                            std::filesystem::path(m_path.toStdU16String()), error);
-    if (error) {
-        QFile::remove(temporary);
+    if (const std::error_code error = renameReplacing(file.fileName(), m_path)) {
+        qCWarning(lcQueue) << "queue file" << loggedName(m_path) << "not replaced:" << error.message().c_str();
         throw QueueStorageError(failureText(QStringLiteral("无法替换学习记录文件"), m_path,
                                             QString::fromLocal8Bit(error.message())));
     }
+    file.setAutoRemove(false); // it is the queue file now
+    // The content is in place either way; a folder that cannot be flushed only loses the
+    // guarantee for a power cut, so it is reported and not failed.
+    if (!syncFolder(QFileInfo(m_path).absolutePath()))
+        qCWarning(lcQueue) << "folder of" << loggedName(m_path) << "not flushed to the disk";
+}
+
+QString ProgressQueueFile::setAside(qint64 nowMs) const
+{
+    const QString stamp = QDateTime::fromMSecsSinceEpoch(nowMs).toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    QString kept = m_path;
+    if (kept.endsWith(QLatin1String(".json")))
+        kept.chop(5);
+    kept += QStringLiteral(".corrupt-") + stamp + QStringLiteral(".json");
+    if (!QFile::rename(m_path, kept)) {
+        qCWarning(lcQueue) << "corrupt queue file" << loggedName(m_path) << "could not be moved aside";
+        throw QueueStorageError(failureText(QStringLiteral("无法移开已损坏的学习记录文件"), m_path,
+                                            QStringLiteral("重命名失败")));
+    }
+    syncFolder(QFileInfo(m_path).absolutePath());
+    qCWarning(lcQueue) << "corrupt queue file moved aside as" << loggedName(kept);
+    return kept;
+}
+
+void ProgressQueueFile::removeLeftovers() const
+{
+    const QFileInfo queueFile(m_path);
+    QDir folder = queueFile.absoluteDir();
+    const QStringList leftovers = folder.entryList(
+        {queueFile.fileName() + QStringLiteral(".*") + QLatin1String(temporarySuffix),
+         queueFile.fileName() + QLatin1String(temporarySuffix)},
+        QDir::Files | QDir::Hidden);
+    for (const QString &leftover : leftovers)
+        folder.remove(leftover);
 }
 
 QByteArray ProgressQueueFile::encode(const StoredRecords &records)

@@ -15,6 +15,7 @@ ProgressQueue &ProgressQueues::queueFor(const QString &phone)
         queue = new ProgressQueue(phone, m_backend, m_device, m_clock, this);
         connect(queue, &ProgressQueue::progressSynchronised, this,
                 &ProgressQueues::progressSynchronised);
+        connect(queue, &ProgressQueue::queueFileSetAside, this, &ProgressQueues::queueFileSetAside);
     }
     return *queue;
 }

@@ -26,6 +26,9 @@ public:
 signals:
     // A queue delivered a record: the record with the backend's answer keys and `phone`.
     void progressSynchronised(const Json &record);
+    // A queue found its file corrupt, kept it under another name and started afresh; the
+    // student is told with ProgressQueue::setAsideText.
+    void queueFileSetAside();
 
 private:
     BackendClient &m_backend;

@@ -17,3 +17,10 @@ public:
 private:
     QString m_message;
 };
+
+// The queue file exists but is not a JSON array of record objects.
+class CorruptQueueFileError : public QueueStorageError
+{
+public:
+    using QueueStorageError::QueueStorageError;
+};

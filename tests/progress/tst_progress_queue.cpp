@@ -6,10 +6,16 @@
 #include "support/fake_device_host.h"
 #include "support/fake_transport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -78,6 +84,32 @@ struct Fixture
     FakeClock clock;
     ProgressQueues queues{backend.client, device, clock};
     QList<Json> broadcast;
+};
+
+// While it lives, no file of this process may grow beyond `bytes`: writes past it fail
+// (EFBIG) instead of raising SIGXFSZ. Permissions would not stop a test run as root.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(qsizetype bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_previous);
+        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = m_previous;
+        limited.rlim_cur = rlim_t(bytes);
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_previousHandler);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit m_previous{};
+    void (*m_previousHandler)(int) = SIG_DFL;
 };
 
 QList<qint64> watchDeltas(const Json &records)
@@ -345,85 +377,120 @@ private slots:
     {
         QTest::addColumn<QString>("account");
         QTest::addColumn<QString>("dataPath"); // "<temp>" for the test's folder
-        QTest::addColumn<QByteArray>("fileContent");
-        QTest::addColumn<QString>("message"); // empty: any reason
+        QTest::addColumn<QString>("message");
         const QString temp = QStringLiteral("<temp>");
         for (const char *bad : {"1380000000", "138000000012", "23800000001", "1380000000a",
                                 "13800000001\n", "1380000/../1", "１３８００００００００１"})
             QTest::newRow(qPrintable("phone " + QString(bad).replace('\n', "\\n")))
-                << QString(bad) << temp << QByteArray() << QString("无效账号");
-        QTest::newRow("no data path") << phone << QString() << QByteArray() << QString("应用存储不可用");
-        QTest::newRow("relative data path") << phone << "data" << QByteArray() << QString("应用存储不可用");
-        for (const char *corrupt : {"not json", "{}", "[1]", "[{\"a\":1},null]", "[{\"a\":1}"})
-            QTest::newRow(corrupt) << phone << temp << QByteArray(corrupt) << QString();
+                << QString(bad) << temp << QString("无效账号");
+        QTest::newRow("no data path") << phone << QString() << QString("应用存储不可用");
+        QTest::newRow("relative data path") << phone << "data" << QString("应用存储不可用");
     }
 
     void storageFailures()
     {
         QFETCH(QString, account);
         QFETCH(QString, dataPath);
-        QFETCH(QByteArray, fileContent);
         QFETCH(QString, message);
         Fixture f;
         if (dataPath != "<temp>")
             f.host.answer(QStringLiteral("getApplicationDataPath"), dataPath);
-        if (!fileContent.isEmpty()) {
-            QVERIFY(QDir().mkpath(f.dir.path() + "/learning"));
-            QFile file(f.filePath());
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(fileContent);
-        }
         ProgressQueue &queue = f.queues.queueFor(account);
         for (int attempt = 0; attempt < 2; ++attempt) {
             const Json answer = awaitTask(queue.submit(report("L1", "s1", 1000, f.clock.nowMs())));
             QCOMPARE(answer["success"], false);
             QCOMPARE(answer["queued"], false);
-            QVERIFY(!textOf(answer, "msg").isEmpty());
-            if (!message.isEmpty())
-                QCOMPARE(textOf(answer, "msg"), message);
+            QCOMPARE(textOf(answer, "msg"), message);
         }
         f.signIn(account);
         QVERIFY(!awaitTask(queue.flush(true)).isEmpty());
         QCOMPARE(f.backend.transport->sent.size(), 0);
         QCOMPARE(QDir(f.dir.path() + "/learning").entryList(QDir::Files | QDir::NoDotAndDotDot),
-                 fileContent.isEmpty() ? QStringList() : QStringList{"progress-" + phone + ".json"});
-        if (!fileContent.isEmpty()) {
-            QFile file(f.filePath());
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            QCOMPARE(file.readAll(), fileContent); // left for repair, never overwritten
-        }
+                 QStringList());
     }
 
-    void corruptFileWorksAgainOnceRemoved()
+    // A corrupt file would refuse every report: it is kept under a time-stamped name, a
+    // fresh queue takes the report, and the student is told once.
+    void corruptFileIsSetAside_data()
     {
+        QTest::addColumn<QByteArray>("fileContent");
+        for (const char *corrupt : {"not json", "{}", "[1]", "[{\"a\":1},null]", "[{\"a\":1}"})
+            QTest::newRow(corrupt) << QByteArray(corrupt);
+        QTest::newRow("nested too deep") << "[{\"a\":" + QByteArray(100, '[') + QByteArray(100, ']') + "}]";
+    }
+
+    void corruptFileIsSetAside()
+    {
+        QFETCH(QByteArray, fileContent);
         Fixture f;
         QVERIFY(QDir().mkpath(f.dir.path() + "/learning"));
         QFile file(f.filePath());
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[{");
+        file.write(fileContent);
         file.close();
-        QCOMPARE(f.submit(report("L1", "s1", 1000, f.clock.nowMs()))["queued"], false);
-        QVERIFY(file.remove());
+        QSignalSpy told(&f.queues, &ProgressQueues::queueFileSetAside);
+
+        QCOMPARE(f.submit(report("L1", "s1", 1000, f.clock.nowMs()))["queued"], true);
         QCOMPARE(f.submit(report("L2", "s1", 1000, f.clock.nowMs()))["queued"], true);
-        QCOMPARE(f.records().size(), 1u);
+
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(f.records().size(), 2u);
+        const QString stamp = QDateTime::fromMSecsSinceEpoch(f.clock.nowMs()).toString("yyyyMMdd-HHmmss-zzz");
+        QFile kept(f.dir.path() + "/learning/progress-" + phone + ".corrupt-" + stamp + ".json");
+        QVERIFY2(kept.open(QIODevice::ReadOnly), qPrintable(kept.fileName()));
+        QCOMPARE(kept.readAll(), fileContent);
     }
 
-    // The temporary file cannot be written (a folder stands in its way, which stops root
-    // too): the report fails, the file and the records in memory stay as they were.
+    // Temporary files of saves that a crash interrupted do not pile up.
+    void leftoversOfInterruptedSavesAreRemoved()
+    {
+        Fixture f;
+        const QString learning = f.dir.path() + "/learning";
+        QVERIFY(QDir().mkpath(learning));
+        const QStringList leftovers{"progress-" + phone + ".json.aB3dE9.tmp", "progress-" + phone + ".json.tmp"};
+        const QString otherAccount = "progress-13900000002.json.Zz9Yy8.tmp";
+        for (const QString &name : leftovers + QStringList{otherAccount}) {
+            QFile file(learning + "/" + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[{\"half");
+        }
+        f.submit(report("L1", "s1", 1000, f.clock.nowMs()));
+        QCOMPARE(QDir(learning).entryList(QDir::Files).size(), 2);
+        QVERIFY(QFile::exists(learning + "/" + otherAccount));
+    }
+
+    // A save never writes through a name another writer may use at the same time: a folder
+    // standing at the old fixed temporary name (another writer's save in progress, which
+    // stops root too) leaves saving untouched.
+    void savesShareNoTemporaryName()
+    {
+        Fixture f;
+        const QString fixedName = f.filePath() + ".tmp";
+        QVERIFY(QDir().mkpath(fixedName));
+
+        QCOMPARE(f.submit(report("L1", "s1", 1000, f.clock.nowMs()))["queued"], true);
+        QCOMPARE(f.submit(report("L2", "s1", 2000, f.clock.nowMs() + 1))["queued"], true);
+        QCOMPARE(watchDeltas(f.records()), QList<qint64>({1000, 2000}));
+        QVERIFY(QFileInfo(fixedName).isDir());
+    }
+
+    // The disk refuses the write (a file size limit stops root too): the report fails, the
+    // file and the records in memory stay as they were, and no temporary file is left.
     void failedSaveRollsBack()
     {
         Fixture f;
         f.submit(report("L1", "s1", 1000, f.clock.nowMs()));
         const QByteArray before = f.fileBytes();
-        const QString blocker = f.filePath() + ".tmp";
-        QVERIFY(QDir().mkpath(blocker));
-
-        const Json failed = f.submit(report("L1", "s1", 5000, f.clock.nowMs() + 1));
-        QCOMPARE(failed["queued"], false);
-        QCOMPARE(failed["code"], "PROGRESS_NOT_STORED");
+        {
+            const FileSizeLimit limit(before.size());
+            const Json failed = f.submit(report("L9", "s1", 5000, f.clock.nowMs() + 1));
+            QCOMPARE(failed["queued"], false);
+            QCOMPARE(failed["code"], "PROGRESS_NOT_STORED");
+        }
         QCOMPARE(f.fileBytes(), before);
+        QCOMPARE(QDir(f.dir.path() + "/learning").entryList(QDir::Files),
+                 QStringList{"progress-" + phone + ".json"});
 
-        QVERIFY(QDir(blocker).removeRecursively());
         f.submit(report("L2", "s1", 2000, f.clock.nowMs() + 2));
         QCOMPARE(watchDeltas(f.records()), QList<qint64>({1000, 2000}));
     }
