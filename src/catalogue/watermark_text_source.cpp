@@ -2,21 +2,26 @@
 
 #include "core/clock.h"
 
-WatermarkTextSource::WatermarkTextSource(const AccountSummary &account, const Clock &clock,
-                                         int refreshIntervalMs, QObject *parent)
-    : QObject(parent), m_account(account), m_clock(clock), m_refreshIntervalMs(refreshIntervalMs)
+WatermarkTextSource::WatermarkTextSource(const AccountSummary &account, Clock &clock,
+                                         std::chrono::milliseconds refreshInterval, QObject *parent)
+    : QObject(parent), m_account(account), m_clock(clock), m_refreshInterval(refreshInterval)
 {
     connect(&account, &AccountSummary::changed, this, &WatermarkTextSource::identityChanged);
 }
 
-double WatermarkTextSource::nowMs() const
+qint64 WatermarkTextSource::nowMs() const
 {
-    return double(m_clock.nowMs());
+    return m_clock.nowMs();
 }
 
-QString WatermarkTextSource::textAt(const WatermarkPolicy &policy, double timeMs) const
+QCoro::Task<> WatermarkTextSource::nextRefresh()
 {
-    return compose(m_account.value(), policy, QDateTime::fromMSecsSinceEpoch(qint64(timeMs)));
+    return m_clock.sleep(m_refreshInterval);
+}
+
+QString WatermarkTextSource::textAt(const WatermarkPolicy &policy, qint64 timeMs) const
+{
+    return compose(m_account.value(), policy, QDateTime::fromMSecsSinceEpoch(timeMs));
 }
 
 QString WatermarkTextSource::compose(const AccountSummary::Value &identity,

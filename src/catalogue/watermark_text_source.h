@@ -3,29 +3,31 @@
 #include "backend/account_summary.h"
 #include "catalogue/watermark_policy.h"
 
+#include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QObject>
+#include <chrono>
 
 class Clock;
 
 // Writes the watermark text from the signed-in identity, the policy and the time. Every
-// overlay reads its time from here when it is created and again every refresh interval.
+// overlay takes its time from here when it appears and again every refresh interval.
 class WatermarkTextSource : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(int refreshIntervalMs READ refreshIntervalMs CONSTANT)
 public:
-    static constexpr int defaultRefreshIntervalMs = 30'000;
+    static constexpr std::chrono::milliseconds defaultRefreshInterval{30'000};
 
-    WatermarkTextSource(const AccountSummary &account, const Clock &clock,
-                        int refreshIntervalMs = defaultRefreshIntervalMs, QObject *parent = nullptr);
-
-    int refreshIntervalMs() const { return m_refreshIntervalMs; }
+    WatermarkTextSource(const AccountSummary &account, Clock &clock,
+                        std::chrono::milliseconds refreshInterval = defaultRefreshInterval,
+                        QObject *parent = nullptr);
 
     // Milliseconds since the epoch, from the injected clock.
-    Q_INVOKABLE double nowMs() const;
+    qint64 nowMs() const;
+    // Completes one refresh interval from now, on the injected clock.
+    QCoro::Task<> nextRefresh();
     // The text for the current identity at the given time.
-    Q_INVOKABLE QString textAt(const WatermarkPolicy &policy, double timeMs) const;
+    QString textAt(const WatermarkPolicy &policy, qint64 timeMs) const;
 
     // Name, phone (or the masked phone), the device code's last six characters and the
     // local time as MM-dd HH:mm, each only when the policy shows it, joined by spaces.
@@ -38,6 +40,6 @@ signals:
 
 private:
     const AccountSummary &m_account;
-    const Clock &m_clock;
-    int m_refreshIntervalMs;
+    Clock &m_clock;
+    std::chrono::milliseconds m_refreshInterval;
 };

@@ -14,6 +14,7 @@
 #include "security/security_guard.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 class BackendClient;
 class Clipboard;
@@ -25,6 +26,8 @@ class SessionStore;
 class AppServices : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("one per process, made at start-up")
     Q_PROPERTY(ConfigGate *configGate MEMBER configGate CONSTANT)
     Q_PROPERTY(SessionGate *sessionGate MEMBER sessionGate CONSTANT)
     Q_PROPERTY(SecurityGuard *securityGuard MEMBER securityGuard CONSTANT)

@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 class BackendClient;
 class Clipboard;
@@ -15,6 +16,8 @@ class MessageBar;
 class ConfigGate : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("one per process, made at start-up")
     Q_PROPERTY(bool checking READ checking NOTIFY stateChanged)
     Q_PROPERTY(bool blocked READ blocked NOTIFY stateChanged)
     Q_PROPERTY(bool updateRequired READ updateRequired NOTIFY stateChanged)

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QtQml/qqmlregistration.h>
 #include <chrono>
 
 class AccountSummary;
@@ -20,6 +21,8 @@ class DeviceChannel;
 class LiveRoom : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("opened by LiveRooms")
     Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
     Q_PROPERTY(QString liveUrl READ liveUrl NOTIFY changed)
     // Null until the player is initialised.

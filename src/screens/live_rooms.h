@@ -4,6 +4,7 @@
 #include "screens/live_room.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 class AccountSummary;
 class BackendClient;
@@ -16,6 +17,8 @@ class DeviceChannel;
 class LiveRooms : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made once by the application")
 public:
     // The engine factory is set once start-up has registered the media backend.
     struct Dependencies

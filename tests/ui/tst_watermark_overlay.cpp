@@ -1,6 +1,6 @@
 #include "catalogue/watermark_policy.h"
 #include "catalogue/watermark_text_source.h"
-#include "support/fake_clock.h"
+#include "support/virtual_clock.h"
 #include "ui/component_host.h"
 
 #include <QImage>
@@ -19,8 +19,8 @@ import QtQuick
 import Veltrano.Ui
 Item {
     id: host
-    property var policy
-    property QtObject textSource
+    required property watermarkPolicy policy
+    required property WatermarkTextSource textSource
     property bool badgeAllowed: true
     property int clicks: 0
     Rectangle { anchors.fill: parent; color: "#1A1A1A" }
@@ -46,8 +46,8 @@ qint64 morning()
 
 struct Fixture
 {
-    explicit Fixture(const WatermarkPolicy &policy, int refreshMs = 30'000)
-        : source(account, clock, refreshMs)
+    explicit Fixture(const WatermarkPolicy &policy)
+        : source(account, clock)
     {
         account.publish({"林同学", "13800138000", "138****8000", "DV0123456789ABCDEF"});
         host.load(hostQml, {{"policy", QVariant::fromValue(policy)},
@@ -56,7 +56,7 @@ struct Fixture
 
     QString shownText() const { return host.find("watermarkOverlay")->property("watermarkText").toString(); }
 
-    FakeClock clock{morning()};
+    VirtualClock clock{morning()};
     AccountSummary account;
     WatermarkTextSource source;
     ComponentHost host;
@@ -183,14 +183,15 @@ private slots:
 
     void textFollowsClockPolicyAndIdentity()
     {
-        Fixture f(WatermarkPolicy(), 20);
+        Fixture f{WatermarkPolicy()};
         const QString first = "林同学 13800138000 ABCDEF 05-20 08:07";
         QCOMPARE(f.shownText(), first);
-        QTest::qWait(100); // the timer ran, but the clock did not move
+        // The shown time stays until the refresh interval has passed, though the clock
+        // reads 08:08 after 15 seconds.
+        f.clock.runFor(std::chrono::seconds(29));
         QCOMPARE(f.shownText(), first);
-
-        f.clock.advance(30'000);
-        QTRY_COMPARE(f.shownText(), QString("林同学 13800138000 ABCDEF 05-20 08:08"));
+        f.clock.runFor(std::chrono::seconds(1));
+        QCOMPARE(f.shownText(), QString("林同学 13800138000 ABCDEF 05-20 08:08"));
 
         f.host.root->setProperty("policy", QVariant::fromValue(WatermarkPolicy().withShowPhone(false)));
         QCOMPARE(f.shownText(), QString("林同学 ABCDEF 05-20 08:08"));

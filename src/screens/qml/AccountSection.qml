@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -9,7 +10,7 @@ import Veltrano.Ui
 SectionPage {
     id: section
     objectName: "accountSection"
-    required property QtObject services
+    required property AppServices services
 
     eyebrow: "ACCOUNT"
     title: "我的账号"

@@ -1,13 +1,18 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Veltrano.Ui
 
 // The application window: the gates as its home, the message bar and dialogs, and the
 // guard layers above all of them.
+//
+// A Loader or the stack view creates this file's components. Qt 6.4 cannot create bound
+// components there (pragma ComponentBehavior), so the lines that reach this file's ids
+// from inside a component are exempt from qmllint's unqualified-access check.
 ApplicationWindow {
     id: window
     // The process-wide objects (AppServices) that the screens bind to.
-    required property QtObject services
+    required property AppServices services
 
     title: "岚舟教育"
     width: 1200
@@ -28,9 +33,9 @@ ApplicationWindow {
         gate: window.services.configGate
         openContent: Component {
             SessionGateView {
-                gate: window.services.sessionGate
-                account: window.services.account
-                services: window.services
+                gate: window.services.sessionGate // qmllint disable unqualified
+                account: window.services.account // qmllint disable unqualified
+                services: window.services // qmllint disable unqualified
             }
         }
     }

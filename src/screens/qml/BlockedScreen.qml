@@ -1,10 +1,12 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
+import Veltrano.Ui
 
 // Replaces every other screen while the client is switched off or too old to run.
 Item {
     id: screen
-    required property QtObject gate
+    required property ConfigGate gate
 
     Flickable {
         anchors.fill: parent

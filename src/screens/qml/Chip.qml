@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 
 // A short text in a pill: a state or a tag, never a button. The host picks its colours;

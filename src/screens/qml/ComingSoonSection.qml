@@ -1,12 +1,14 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Veltrano.Ui
 
 // An owner section that is not built yet: its frame and an honest placeholder. The
 // security section also offers sign-out, since owners have no account page.
 SectionPage {
     id: section
-    required property QtObject services
+    required property AppServices services
     required property string label
     property bool offersSignOut: false
 

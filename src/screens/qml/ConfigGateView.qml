@@ -1,11 +1,16 @@
 import QtQuick
 import QtQuick.Controls
+import Veltrano.Ui
 
 // The first gate: a progress indicator while the configuration is fetched, then the
 // blocked screen or what lies behind the gate.
+//
+// A Loader or the stack view creates this file's components. Qt 6.4 cannot create bound
+// components there (pragma ComponentBehavior), so the lines that reach this file's ids
+// from inside a component are exempt from qmllint's unqualified-access check.
 Item {
     id: view
-    required property QtObject gate
+    required property ConfigGate gate
     // What the open gate shows.
     property Component openContent
 
@@ -30,7 +35,7 @@ Item {
         anchors.fill: parent
         active: !view.gate.checking && view.gate.blocked
         sourceComponent: Component {
-            BlockedScreen { gate: view.gate }
+            BlockedScreen { gate: view.gate } // qmllint disable unqualified
         }
     }
     Loader {

@@ -1,13 +1,15 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Veltrano.Ui
 
 // "课程": every course of the account with its progress and a way into its lessons.
 SectionPage {
     id: section
     objectName: "coursesSection"
-    required property QtObject services
-    required property QtObject shell
+    required property AppServices services
+    required property PortalShell shell
     signal openStudy(string courseId)
 
     eyebrow: "MY COURSES"
@@ -32,8 +34,9 @@ SectionPage {
     Repeater {
         model: section.services.catalogue.courses
         CardFrame {
+            id: course
             required property var modelData
-            objectName: "courseCard_" + modelData.courseId
+            objectName: "courseCard_" + course.modelData.courseId
             spacing: 10
             RowLayout {
                 Layout.fillWidth: true
@@ -41,7 +44,7 @@ SectionPage {
                 PlainLabel {
                     objectName: "courseCardTitle"
                     Layout.fillWidth: true
-                    text: modelData.displayTitle
+                    text: course.modelData.displayTitle
                     color: Theme.ink
                     font.pixelSize: 17
                     font.weight: Font.Bold
@@ -58,7 +61,7 @@ SectionPage {
                 objectName: "courseCardLabel"
                 Layout.fillWidth: true
                 visible: text.length > 0
-                text: modelData.courseLabel
+                text: course.modelData.courseLabel
                 color: Theme.inkSoft
                 font.pixelSize: 13
                 maximumLineCount: 1
@@ -69,14 +72,14 @@ SectionPage {
                 spacing: 16
                 CourseProgress {
                     Layout.fillWidth: true
-                    course: modelData
+                    course: course.modelData
                 }
                 PillButton {
-                    objectName: "enterPlayButton_" + modelData.courseId
+                    objectName: "enterPlayButton_" + course.modelData.courseId
                     Layout.alignment: Qt.AlignBottom
                     text: "进入播放"
-                    Accessible.name: "进入播放 " + modelData.displayTitle
-                    onClicked: section.openStudy(modelData.courseId)
+                    Accessible.name: "进入播放 " + course.modelData.displayTitle
+                    onClicked: section.openStudy(course.modelData.courseId)
                 }
             }
         }

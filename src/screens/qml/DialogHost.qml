@@ -1,20 +1,22 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Veltrano.Ui
 
 // Draws the open question of the dialog service and hands the chosen button back.
 Dialog {
     id: dialog
-    property QtObject service
+    required property DialogService service
 
     objectName: "dialogHost"
     anchors.centerIn: parent
     width: Math.min(420, (parent ? parent.width : 420) - 48)
     modal: true
     closePolicy: Popup.CloseOnEscape
-    title: service ? service.title : ""
+    title: service.title
     // Closing by Escape or by the window counts as dismissing the question.
-    onClosed: if (service && service.isOpen) service.choose("")
+    onClosed: if (service.isOpen) service.choose("")
 
     // The style's title, as plain text: a title may come from outside (a material's name).
     header: PlainLabel {
@@ -47,7 +49,7 @@ Dialog {
         PlainLabel {
             objectName: "dialogBody"
             width: parent.width
-            text: dialog.service ? dialog.service.body : ""
+            text: dialog.service.body
             wrapMode: Text.Wrap
             color: Theme.inkSoft
             font.pixelSize: 14
@@ -56,26 +58,31 @@ Dialog {
             objectName: "dialogDetail"
             width: parent.width
             visible: text.length > 0
-            text: dialog.service ? dialog.service.detail : ""
+            text: dialog.service.detail
             color: "#8A8378"
             font.pixelSize: 12
         }
     }
 
-    footer: Row {
-        objectName: "dialogButtons"
-        layoutDirection: Qt.RightToLeft
-        spacing: 8
-        padding: 16
-        Repeater {
-            // Right to left, so the last button sits at the right edge.
-            model: dialog.service ? dialog.service.buttons.slice().reverse() : []
-            delegate: PillButton {
-                required property string modelData
-                objectName: "dialogButton_" + modelData
-                text: modelData
-                filled: modelData === dialog.service.primaryButton
-                onClicked: dialog.service.choose(modelData)
+    // The buttons in their order, ending at the right edge.
+    footer: Item {
+        implicitWidth: buttons.implicitWidth
+        implicitHeight: buttons.implicitHeight
+        Row {
+            id: buttons
+            objectName: "dialogButtons"
+            anchors.right: parent.right
+            spacing: 8
+            padding: 16
+            Repeater {
+                model: dialog.service.buttons
+                delegate: PillButton {
+                    required property string modelData
+                    objectName: "dialogButton_" + modelData
+                    text: modelData
+                    filled: modelData === dialog.service.primaryButton
+                    onClicked: dialog.service.choose(modelData)
+                }
             }
         }
     }

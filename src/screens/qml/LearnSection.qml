@@ -1,13 +1,15 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Veltrano.Ui
 
 // "学习": the course to continue, a summary of the account's courses with the first
 // lessons, and the class ranking.
 SectionPage {
     id: section
     objectName: "learnSection"
-    required property QtObject services
+    required property AppServices services
     signal openStudy(string courseId)
 
     readonly property var courses: services.catalogue.courses
@@ -108,6 +110,7 @@ SectionPage {
         Repeater {
             model: section.lessonLines
             RowLayout {
+                id: lessonLine
                 required property var modelData
                 required property int index
                 objectName: "lessonPreviewRow_" + index
@@ -117,7 +120,7 @@ SectionPage {
                 PlainLabel {
                     objectName: "lessonPreviewTime"
                     Layout.preferredWidth: 64
-                    text: modelData.timeText
+                    text: lessonLine.modelData.timeText
                     color: Theme.gold
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
@@ -125,7 +128,7 @@ SectionPage {
                 PlainLabel {
                     objectName: "lessonPreviewTitle"
                     Layout.fillWidth: true
-                    text: modelData.title
+                    text: lessonLine.modelData.title
                     color: Theme.ink
                     font.pixelSize: 14
                     maximumLineCount: 1

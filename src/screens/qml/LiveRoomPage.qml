@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -11,10 +12,10 @@ Page {
     id: page
     objectName: "liveRoomPage"
 
-    required property QtObject services
+    required property AppServices services
     required property string liveId
     // The LiveRoom; null when the session is no longer in the catalogue.
-    property QtObject room: null
+    property LiveRoom room: null
 
     signal closed()
 
@@ -284,6 +285,7 @@ Page {
             Repeater {
                 model: page.room ? page.room.messages : []
                 CardFrame {
+                    id: message
                     required property string modelData
                     required property int index
                     objectName: "liveMessage_" + index
@@ -291,7 +293,7 @@ Page {
                     PlainLabel {
                         objectName: "liveMessageText"
                         Layout.fillWidth: true
-                        text: modelData
+                        text: message.modelData
                         color: Theme.ink
                         font.pixelSize: 14
                         wrapMode: Text.Wrap

@@ -1,14 +1,16 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Veltrano.Ui
 
 // "直播": the account's next live class (only the first one is shown) and the replay of
 // the first course.
 SectionPage {
     id: section
     objectName: "liveSection"
-    required property QtObject services
+    required property AppServices services
     signal openLive(string liveId)
     signal openStudy(string courseId)
 

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -8,8 +9,8 @@ import Veltrano.Ui
 SectionPage {
     id: section
     objectName: "materialsSection"
-    required property QtObject services
-    required property QtObject shell
+    required property AppServices services
+    required property PortalShell shell
 
     eyebrow: "MATERIALS"
     title: "专属资料"

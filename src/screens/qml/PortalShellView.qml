@@ -6,10 +6,14 @@ import Veltrano.Ui
 // The signed-in portal: the sections of the account's role in a dark side rail on wide
 // windows and a bottom bar on narrow ones. Every section stays alive while hidden, so its
 // scroll position and state survive switching.
+//
+// A Loader or the stack view creates this file's components. Qt 6.4 cannot create bound
+// components there (pragma ComponentBehavior), so the lines that reach this file's ids
+// from inside a component are exempt from qmllint's unqualified-access check.
 Item {
     id: portal
     objectName: "portalShell"
-    required property QtObject services
+    required property AppServices services
     // The PortalRole's rank, from the session gate.
     required property int role
     signal openStudy(string courseId)
@@ -28,7 +32,7 @@ Item {
         id: entry
         required property var modelData
         required property int index
-        readonly property bool selected: portalState.selectedIndex === index
+        readonly property bool selected: portalState.selectedIndex === index // qmllint disable unqualified
         property bool dark: true
 
         objectName: "nav_" + modelData.key
@@ -37,7 +41,7 @@ Item {
         Accessible.role: Accessible.PageTab
         Accessible.selected: selected
         focusPolicy: Qt.StrongFocus
-        onClicked: portalState.select(index)
+        onClicked: portalState.select(index) // qmllint disable unqualified
 
         background: Rectangle {
             radius: 14
@@ -122,12 +126,15 @@ Item {
                     case "live": return livePage
                     case "materials": return materialsPage
                     case "account": return accountPage
-                    default: return comingSoonPage
+                    default: return null
                     }
                 }
-                // What an owner page shows of its section.
-                property string sectionLabel: modelData.label
-                property bool offersSignOut: modelData.offersSignOut
+                // An owner's section says what it is; its security section offers the sign-out.
+                Component.onCompleted: {
+                    if (sourceComponent === null)
+                        setSource("ComingSoonSection.qml", { services: portal.services, label: modelData.label, // qmllint disable unqualified
+                                                             offersSignOut: modelData.offersSignOut })
+                }
             }
         }
     }
@@ -135,22 +142,22 @@ Item {
     Component {
         id: learnPage
         LearnSection {
-            services: portal.services
+            services: portal.services // qmllint disable unqualified
             onOpenStudy: courseId => portal.openStudy(courseId)
         }
     }
     Component {
         id: coursesPage
         CoursesSection {
-            services: portal.services
-            shell: portalState
+            services: portal.services // qmllint disable unqualified
+            shell: portalState // qmllint disable unqualified
             onOpenStudy: courseId => portal.openStudy(courseId)
         }
     }
     Component {
         id: livePage
         LiveSection {
-            services: portal.services
+            services: portal.services // qmllint disable unqualified
             onOpenLive: liveId => portal.openLive(liveId)
             onOpenStudy: courseId => portal.openStudy(courseId)
         }
@@ -158,25 +165,16 @@ Item {
     Component {
         id: materialsPage
         MaterialsSection {
-            services: portal.services
-            shell: portalState
+            services: portal.services // qmllint disable unqualified
+            shell: portalState // qmllint disable unqualified
         }
     }
     Component {
         id: accountPage
         AccountSection {
-            services: portal.services
+            services: portal.services // qmllint disable unqualified
         }
     }
-    Component {
-        id: comingSoonPage
-        ComingSoonSection {
-            services: portal.services
-            label: parent ? parent.sectionLabel : ""
-            offersSignOut: parent ? parent.offersSignOut : false
-        }
-    }
-
     Rectangle {
         id: bottomBar
         objectName: "bottomBar"

@@ -1,6 +1,8 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Veltrano.Ui
 
 // The class ranking by watched time on the learning overview: own rank and time, three
 // figures and the top three rows. Every text comes from the statistics holder.
@@ -8,8 +10,7 @@ Rectangle {
     id: card
     objectName: "rankingCard"
 
-    // ClassLearningHolder
-    property QtObject stats
+    required property ClassLearningHolder stats
     // The display title of the course the card belongs to.
     property string courseTitle: ""
 
@@ -75,6 +76,7 @@ Rectangle {
                 ] : []
                 // Three boxes of one width and one height, whatever their texts.
                 Rectangle {
+                    id: figureBox
                     required property var modelData
                     Layout.fillWidth: true
                     Layout.minimumWidth: 0
@@ -89,10 +91,10 @@ Rectangle {
                         width: parent.width - 8
                         spacing: 2
                         PlainLabel {
-                            objectName: "rankingFigure_" + modelData.name
+                            objectName: "rankingFigure_" + figureBox.modelData.name
                             width: parent.width
                             horizontalAlignment: Text.AlignHCenter
-                            text: modelData.value
+                            text: figureBox.modelData.value
                             color: Theme.ink
                             font.pixelSize: 15
                             font.weight: Font.Bold
@@ -103,7 +105,7 @@ Rectangle {
                         PlainLabel {
                             width: parent.width
                             horizontalAlignment: Text.AlignHCenter
-                            text: modelData.caption
+                            text: figureBox.modelData.caption
                             color: Theme.inkSoft
                             font.pixelSize: 11
                             elide: Text.ElideRight
@@ -116,13 +118,14 @@ Rectangle {
         Repeater {
             model: card.stats ? card.stats.topRows : []
             Rectangle {
+                id: rankRow
                 required property var modelData
                 required property int index
                 objectName: "rankingRow_" + index
                 Layout.fillWidth: true
                 implicitHeight: rowLayout.implicitHeight + 12
                 radius: 8
-                color: modelData.isMe ? Qt.rgba(0xB8 / 255, 0x91 / 255, 0x49 / 255, 0.16) : Theme.page
+                color: rankRow.modelData.isMe ? Qt.rgba(0xB8 / 255, 0x91 / 255, 0x49 / 255, 0.16) : Theme.page
                 RowLayout {
                     id: rowLayout
                     anchors.fill: parent
@@ -131,7 +134,7 @@ Rectangle {
                     spacing: 10
                     PlainLabel {
                         objectName: "rankingRowRank"
-                        text: modelData.rankText
+                        text: rankRow.modelData.rankText
                         color: Theme.gold
                         font.pixelSize: 13
                         font.weight: Font.Bold
@@ -139,7 +142,7 @@ Rectangle {
                     PlainLabel {
                         objectName: "rankingRowName"
                         Layout.fillWidth: true
-                        text: modelData.displayName
+                        text: rankRow.modelData.displayName
                         color: Theme.ink
                         font.pixelSize: 13
                         maximumLineCount: 1
@@ -147,7 +150,7 @@ Rectangle {
                     }
                     PlainLabel {
                         objectName: "rankingRowTime"
-                        text: modelData.watchTimeText
+                        text: rankRow.modelData.watchTimeText
                         color: Theme.inkSoft
                         font.pixelSize: 12
                     }

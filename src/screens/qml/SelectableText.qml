@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 
 // Text the student may need to copy by hand, such as a link: read-only, selectable with the

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -47,6 +48,7 @@ Drawer {
             Repeater {
                 model: sheet.groups
                 CardFrame {
+                    id: group
                     required property var modelData
                     required property int index
                     objectName: "serviceGroup_" + index
@@ -60,7 +62,7 @@ Drawer {
                             PlainLabel {
                                 objectName: "serviceGroupTitle"
                                 Layout.fillWidth: true
-                                text: modelData.title
+                                text: group.modelData.title
                                 color: Theme.ink
                                 font.pixelSize: 15
                                 font.weight: Font.DemiBold
@@ -69,7 +71,7 @@ Drawer {
                             PlainLabel {
                                 objectName: "serviceGroupSummary"
                                 Layout.fillWidth: true
-                                text: modelData.summary
+                                text: group.modelData.summary
                                 color: Theme.inkSoft
                                 font.pixelSize: 13
                                 wrapMode: Text.Wrap
@@ -77,12 +79,12 @@ Drawer {
                         }
                         PillButton {
                             objectName: "copyGroupButton"
-                            visible: modelData.qqGroup.length > 0
+                            visible: group.modelData.qqGroup.length > 0
                             filled: false
                             implicitHeight: 36
                             text: "复制群号"
-                            Accessible.name: "复制群号 " + modelData.title
-                            onClicked: sheet.copyRequested(modelData.qqGroup)
+                            Accessible.name: "复制群号 " + group.modelData.title
+                            onClicked: sheet.copyRequested(group.modelData.qqGroup)
                         }
                     }
                 }

@@ -1,17 +1,21 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Veltrano.Ui
 
 // Behind the configuration gate: the sign-in screen, the portal with the pages pushed over
 // it, or a progress page while signing out.
+//
+// A Loader or the stack view creates this file's components. Qt 6.4 cannot create bound
+// components there (pragma ComponentBehavior), so the lines that reach this file's ids
+// from inside a component are exempt from qmllint's unqualified-access check.
 Item {
     id: view
-    // The SessionGate.
-    required property QtObject gate
-    // The AccountSummary of the signed-in account.
-    required property QtObject account
+    required property SessionGate gate
+    // The signed-in account.
+    required property AccountSummary account
     // The AppServices that the portal and the pages above it bind to.
-    required property QtObject services
+    required property AppServices services
 
     Component.onCompleted: gate.start()
     Component.onDestruction: gate.stop()
@@ -26,7 +30,7 @@ Item {
         anchors.fill: parent
         active: !view.gate.signedIn && !view.gate.signingOut && view.gate.signInForm !== null
         sourceComponent: Component {
-            SignInScreen { form: view.gate.signInForm }
+            SignInScreen { form: view.gate.signInForm } // qmllint disable unqualified
         }
     }
     Loader {
@@ -41,27 +45,27 @@ Item {
                 initialItem: portalPage
 
                 Connections {
-                    target: view.gate
+                    target: view.gate // qmllint disable unqualified
                     function onClosePagesRequested() { stack.pop(null) }
                 }
 
                 Component {
                     id: playerPage
                     LessonPlayerPage {
-                        onClosed: stack.pop()
+                        onClosed: stack.pop() // qmllint disable unqualified
                     }
                 }
                 Component {
                     id: liveRoomPage
                     LiveRoomPage {
-                        onClosed: stack.pop()
+                        onClosed: stack.pop() // qmllint disable unqualified
                     }
                 }
                 Component {
                     id: portalPage
                     PortalShellView {
-                        services: view.services
-                        role: view.gate.role
+                        services: view.services // qmllint disable unqualified
+                        role: view.gate.role // qmllint disable unqualified
                         onOpenStudy: courseId => stack.push(playerPage, { services: view.services, courseId: courseId })
                         onOpenLive: liveId => stack.push(liveRoomPage, { services: view.services, liveId: liveId })
                     }

@@ -1,5 +1,7 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
+import Veltrano.Ui
 
 // The identity watermark over a video area: a grid of rotated copies of the text and,
 // where the host allows it, a badge in the lower right corner. Clipped to its host and
@@ -9,55 +11,30 @@ Item {
     objectName: "watermarkOverlay"
 
     // The current WatermarkPolicy; hosts bind it to the policy holder.
-    property var policy
-    // Writes the text and gives the time (WatermarkTextSource).
-    property QtObject textSource
+    required property watermarkPolicy policy
+    // Writes the text and gives the time.
+    required property WatermarkTextSource textSource
     property bool badgeAllowed: false
     property real badgeBottomInset: 18
 
-    // The time the text shows: taken at creation, refreshed by the timer below.
-    property double shownTimeMs: 0
-    readonly property string watermarkText: d.text
+    readonly property string watermarkText: shownText.text
 
     anchors.fill: parent
-    visible: policy !== undefined && policy.enabled
+    visible: policy.enabled
     enabled: false
     clip: true
 
+    WatermarkText {
+        id: shownText
+        source: overlay.textSource
+        policy: overlay.policy
+    }
+
     QtObject {
         id: d
-        property string text: ""
-        readonly property int columns: overlay.policy ? overlay.policy.columnCount : 2
+        readonly property int columns: overlay.policy.columnCount
         readonly property real cellWidth: overlay.width / columns
         readonly property real cellHeight: cellWidth / 2.7
-    }
-
-    function refreshText() {
-        if (textSource && policy !== undefined)
-            d.text = textSource.textAt(policy, shownTimeMs)
-    }
-
-    Component.onCompleted: {
-        if (textSource)
-            shownTimeMs = textSource.nowMs()
-        refreshText()
-    }
-    onPolicyChanged: refreshText()
-    onTextSourceChanged: refreshText()
-
-    Connections {
-        target: overlay.textSource
-        function onIdentityChanged() { overlay.refreshText() }
-    }
-
-    Timer {
-        interval: overlay.textSource ? overlay.textSource.refreshIntervalMs : 30000
-        repeat: true
-        running: overlay.visible && overlay.textSource !== null
-        onTriggered: {
-            overlay.shownTimeMs = overlay.textSource.nowMs()
-            overlay.refreshText()
-        }
     }
 
     Grid {
@@ -65,7 +42,7 @@ Item {
         columns: d.columns
         spacing: 0
         Repeater {
-            model: overlay.policy ? overlay.policy.tileCount : 0
+            model: overlay.policy.tileCount
             Item {
                 objectName: "watermarkTile"
                 width: d.cellWidth
@@ -82,7 +59,7 @@ Item {
                         x: 0.5
                         y: 0.5
                         width: parent.width
-                        text: d.text
+                        text: overlay.watermarkText
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.Wrap
                         color: overlay.policy.shadowColor
@@ -94,7 +71,7 @@ Item {
                         id: tileText
                         objectName: "watermarkTileText"
                         width: parent.width
-                        text: d.text
+                        text: overlay.watermarkText
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.Wrap
                         color: overlay.policy.textColor
@@ -109,7 +86,7 @@ Item {
     Rectangle {
         id: badge
         objectName: "watermarkBadge"
-        visible: overlay.badgeAllowed && overlay.policy !== undefined && overlay.policy.showBadge
+        visible: overlay.badgeAllowed && overlay.policy.showBadge
         anchors.right: parent.right
         anchors.rightMargin: 18
         anchors.bottom: parent.bottom
@@ -134,7 +111,7 @@ Item {
             PlainLabel {
                 objectName: "watermarkBadgeText"
                 anchors.verticalCenter: parent.verticalCenter
-                text: d.text
+                text: overlay.watermarkText
                 color: Qt.rgba(1, 1, 1, 0.82)
                 font.pixelSize: 10
                 font.weight: Font.Bold
