@@ -5,7 +5,7 @@ TimelineModel::TimelineModel(QObject *parent)
           {
               {"entryId", [](const TimelineEntry &e) { return QVariant(e.id); }},
               {"label", [](const TimelineEntry &e) { return QVariant(e.label()); }},
-              {"text", [](const TimelineEntry &e) { return QVariant(e.text); }},
+              {"entryText", [](const TimelineEntry &e) { return QVariant(e.text); }},
               {"positionMs", [](const TimelineEntry &e) { return QVariant(qint64(e.position.count())); }},
               {"isSnapshot", [](const TimelineEntry &e) { return QVariant(e.isSnapshot); }},
               {"imageUrl", [](const TimelineEntry &e) { return QVariant(e.imageUrl); }},

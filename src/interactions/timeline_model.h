@@ -3,7 +3,7 @@
 #include "interactions/record_list_model.h"
 #include "interactions/timeline_entry.h"
 
-// The notes and bookmarks of a lesson for the views: roles entryId, label, text, positionMs,
+// The notes and bookmarks of a lesson for the views: roles entryId, label, entryText, positionMs,
 // isSnapshot, imageUrl and hasId (edit and delete need an identifier).
 class TimelineModel : public RecordListModel<TimelineEntry>
 {

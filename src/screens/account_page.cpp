@@ -106,12 +106,6 @@ void AccountPage::copyGroupNumber(const QString &qqGroup)
     m_services->messageBar->show(QStringLiteral("QQ群号已复制"));
 }
 
-void AccountPage::openArchive()
-{
-    if (m_services)
-        m_services->messageBar->show(QStringLiteral("学习档案即将开放，收藏的画面与笔记会保留在账号中"));
-}
-
 void AccountPage::checkForUpdate()
 {
     if (!m_services)

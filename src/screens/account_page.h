@@ -56,8 +56,6 @@ public slots:
     // The confirmed deletion dialog.
     void confirmDeletion(const QString &password);
     void copyGroupNumber(const QString &qqGroup);
-    // The learning archive is not part of this version; the row says so instead of failing.
-    void openArchive();
     void checkForUpdate();
     void signOut();
 

@@ -12,6 +12,8 @@ SectionPage {
     objectName: "accountSection"
     required property AppServices services
 
+    signal openArchive()
+
     eyebrow: "ACCOUNT"
     title: "我的账号"
     subtitle: "手机号 · 设备 · 课程"
@@ -71,7 +73,7 @@ SectionPage {
         title: "学习档案"
         text: "播放页收藏的画面与笔记，点开跳回原课重看"
         action: "查看"
-        onActivated: page.openArchive()
+        onActivated: section.openArchive()
     }
 
     InfoRow {

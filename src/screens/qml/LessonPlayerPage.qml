@@ -16,6 +16,9 @@ Page {
     // The AppServices.
     required property QtObject services
     required property string courseId
+    // Where to start: a lesson of the course and a position in it (from the archive).
+    property string initialLessonId
+    property real initialPositionMs
     // Null when the course cannot be played.
     property PlayerEngineController controller: null
 
@@ -29,7 +32,7 @@ Page {
             closed()
     }
 
-    Component.onCompleted: controller = services.studyPages.open(courseId)
+    Component.onCompleted: controller = services.studyPages.open(courseId, initialLessonId, initialPositionMs)
     Component.onDestruction: {
         if (controller)
             services.studyPages.close(controller)

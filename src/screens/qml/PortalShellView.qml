@@ -18,6 +18,7 @@ Item {
     required property int role
     signal openStudy(string courseId)
     signal openLive(string liveId)
+    signal openArchive()
 
     readonly property bool wide: width >= 900
 
@@ -173,6 +174,7 @@ Item {
         id: accountPage
         AccountSection {
             services: portal.services // qmllint disable unqualified
+            onOpenArchive: portal.openArchive() // qmllint disable unqualified
         }
     }
     Rectangle {

@@ -49,6 +49,14 @@ Item {
                     function onClosePagesRequested() { stack.pop(null) }
                 }
 
+                // The one way into a course: the portal's buttons open it at the lesson to
+                // resume; the learning archive gives a lesson and a position.
+                function openStudyPage(courseId: string, initialLessonId: string, initialPositionMs: real) {
+                    stack.push(playerPage, { services: view.services, courseId: courseId, // qmllint disable unqualified
+                                             initialLessonId: initialLessonId,
+                                             initialPositionMs: initialPositionMs })
+                }
+
                 Component {
                     id: playerPage
                     LessonPlayerPage {
@@ -62,11 +70,19 @@ Item {
                     }
                 }
                 Component {
+                    id: archivePage
+                    LearningArchiveView {
+                        onClosed: stack.pop() // qmllint disable unqualified
+                        onOpenStudyPage: (courseId, lessonId, positionMs) => stack.openStudyPage(courseId, lessonId, positionMs) // qmllint disable unqualified
+                    }
+                }
+                Component {
                     id: portalPage
                     PortalShellView {
                         services: view.services // qmllint disable unqualified
                         role: view.gate.role // qmllint disable unqualified
-                        onOpenStudy: courseId => stack.push(playerPage, { services: view.services, courseId: courseId })
+                        onOpenStudy: courseId => stack.openStudyPage(courseId, "", 0)
+                        onOpenArchive: stack.push(archivePage, { services: view.services }) // qmllint disable unqualified
                         onOpenLive: liveId => stack.push(liveRoomPage, { services: view.services, liveId: liveId })
                     }
                 }

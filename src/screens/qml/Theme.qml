@@ -19,4 +19,7 @@ QtObject {
     readonly property string glyphShield: "\ue32a"
     readonly property string glyphUpdate: "\ue923"
     readonly property string glyphMaintenance: "\ue869"
+    readonly property string glyphDelete: "\ue872"
+    // The empty learning archive: a stack of pictures.
+    readonly property string glyphArchiveEmpty: "\ue413"
 }

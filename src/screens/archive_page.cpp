@@ -1,0 +1,59 @@
+#include "screens/archive_page.h"
+
+#include "interactions/learning_archive.h"
+#include "screens/app_services.h"
+
+ArchivePage::ArchivePage(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void ArchivePage::setServices(AppServices *services)
+{
+    if (m_services || !services)
+        return;
+    m_services = services;
+    m_archive = new LearningArchive(
+        {*services->backend, *services->account, *services->catalogue, *services->messageBar, *services->dialogs,
+         [this](const QString &courseId, const QString &lessonId, qint64 positionMs) {
+             emit studyPageRequested(courseId, lessonId, positionMs);
+         }},
+        this);
+    connect(m_archive, &LearningArchive::stateChanged, this, &ArchivePage::stateChanged);
+    emit servicesChanged();
+    emit stateChanged();
+    reload();
+}
+
+bool ArchivePage::loading() const
+{
+    return m_archive && m_archive->loading();
+}
+
+QString ArchivePage::message() const
+{
+    return m_archive ? m_archive->message() : QString();
+}
+
+QAbstractItemModel *ArchivePage::items() const
+{
+    return m_archive ? m_archive->items() : nullptr;
+}
+
+void ArchivePage::reload()
+{
+    if (m_archive)
+        m_archive->reload();
+}
+
+void ArchivePage::open(int row)
+{
+    if (m_archive)
+        m_archive->openAt(row);
+}
+
+void ArchivePage::remove(int row)
+{
+    if (m_archive)
+        m_archive->deleteAt(row);
+}

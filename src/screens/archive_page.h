@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QAbstractItemModel>
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+class AppServices;
+class LearningArchive;
+
+// The learning archive page's model: the account's bookmarks and cloud captures grouped by
+// lesson, loaded when the page gets its services and whenever the student pulls or presses
+// reload. Opening a bookmark asks the window for the study page at its lesson and position.
+class ArchivePage : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(AppServices *services READ services WRITE setServices NOTIFY servicesChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
+    Q_PROPERTY(QString message READ message NOTIFY stateChanged)
+    // Rows in display order with roles itemId, groupTitle, title, detail, timeCode, canDelete.
+    Q_PROPERTY(QAbstractItemModel *items READ items NOTIFY servicesChanged)
+public:
+    explicit ArchivePage(QObject *parent = nullptr);
+
+    AppServices *services() const { return m_services; }
+    // Set once by the view; the first load starts then.
+    void setServices(AppServices *services);
+
+    bool loading() const;
+    QString message() const;
+    QAbstractItemModel *items() const;
+
+public slots:
+    void reload();
+    void open(int row);
+    void remove(int row);
+
+signals:
+    void servicesChanged();
+    void stateChanged();
+    void studyPageRequested(const QString &courseId, const QString &lessonId, qint64 positionMs);
+
+private:
+    QPointer<AppServices> m_services;
+    LearningArchive *m_archive = nullptr; // child of this object
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "interactions/danmaku_visibility.h"
+#include "interactions/lesson_interactions.h"
+#include "interactions/text_prompt.h"
+
+#include <QAbstractItemModel>
+#include <QtQml/qqml.h>
+
+// The interactions layer's types as QML sees them, so that panels declare typed properties
+// and read LessonInteractions' post kinds; the layer itself knows nothing of QML. QML never
+// creates them: the study page owns them.
+
+struct LessonInteractionsForeign
+{
+    Q_GADGET
+    QML_FOREIGN(LessonInteractions)
+    QML_NAMED_ELEMENT(LessonInteractions)
+    QML_UNCREATABLE("owned by the study page")
+};
+
+struct TextPromptForeign
+{
+    Q_GADGET
+    QML_FOREIGN(TextPrompt)
+    QML_NAMED_ELEMENT(TextPrompt)
+    QML_UNCREATABLE("owned by the study page")
+};
+
+struct DanmakuVisibilityForeign
+{
+    Q_GADGET
+    QML_FOREIGN(DanmakuVisibility)
+    QML_NAMED_ELEMENT(DanmakuVisibility)
+    QML_UNCREATABLE("owned by the study page")
+};
+
+// The list models of the layer (timeline, discussion, archive) as views bind to them.
+struct AbstractItemModelForeign
+{
+    Q_GADGET
+    QML_FOREIGN(QAbstractItemModel)
+    QML_NAMED_ELEMENT(AbstractItemModel)
+    QML_UNCREATABLE("made by the layer's objects")
+};
