@@ -91,16 +91,25 @@ StoredRecords ProgressQueueFile::load() const
     if (file.error() != QFileDevice::NoError)
         throw QueueStorageError(failureText(QStringLiteral("无法读取学习记录"), m_path, file.errorString()));
 
-    std::optional<Json> content = parseJson(bytes);
-    const QString corrupt = failureText(QStringLiteral("学习记录文件已损坏"), m_path,
-                                        QStringLiteral("不是记录对象的 JSON 数组"));
-    if (!content || !content->is_array())
-        throw CorruptQueueFileError(corrupt);
+    try {
+        return decode(bytes);
+    } catch (const CorruptQueueFileError &error) {
+        throw CorruptQueueFileError(failureText(QStringLiteral("学习记录文件已损坏"), m_path,
+                                                error.message()));
+    }
+}
+
+StoredRecords ProgressQueueFile::decode(const QByteArray &content)
+{
+    std::optional<Json> array = parseJson(content);
+    const QString notRecords = QStringLiteral("不是记录对象的 JSON 数组");
+    if (!array || !array->is_array())
+        throw CorruptQueueFileError(notRecords);
     StoredRecords records;
-    records.reserve(content->size());
-    for (auto it = content->begin(); it != content->end(); ++it) {
+    records.reserve(array->size());
+    for (auto it = array->begin(); it != array->end(); ++it) {
         if (!it->is_object())
-            throw CorruptQueueFileError(corrupt);
+            throw CorruptQueueFileError(notRecords);
         records.push_back(makeStoredRecord(std::move(*it)));
     }
     return records;

@@ -26,6 +26,9 @@ public:
     // Removes temporary files that an interrupted save left behind.
     void removeLeftovers() const;
 
+    // The records of a file content; throws CorruptQueueFileError when it is not a JSON
+    // array of objects.
+    static StoredRecords decode(const QByteArray &content);
     // The file content for `records`: the same bytes as encoding the array as a whole.
     static QByteArray encode(const StoredRecords &records);
 
