@@ -85,9 +85,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         keysOf(answer);
         firstText({{answer, "msg"}, {answer, "message"}});
-        // Round trip: what was parsed dumps and parses again to the same value.
-        if (parseJson(dumpJson(answer)) != answer)
-            qFatal("a parsed value did not survive dump and parse");
+        // Round trip: once dumped, a value reads back to the same text. (The first dump may
+        // differ from the input: a number beyond a double's range reads as infinite and
+        // dumps as null.)
+        const QByteArray dumped = dumpJson(answer);
+        const std::optional<Json> again = parseJson(dumped);
+        if (!again || dumpJson(*again) != dumped)
+            qFatal("a dumped value did not read back to the same text");
     }
 
     state.catalogue.applyCatalogue(answer);

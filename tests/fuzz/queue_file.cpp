@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (again.size() != records.size())
         qFatal("a saved queue did not load back");
     for (size_t i = 0; i < records.size(); ++i) {
-        if (again[i]->value != records[i]->value)
+        if (again[i]->encoded != records[i]->encoded)
             qFatal("a saved record changed on the way back");
     }
     return 0;

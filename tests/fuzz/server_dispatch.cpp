@@ -84,7 +84,7 @@ struct Server
     }
 };
 
-Server &server()
+Server &composedServer()
 {
     static int argc = 1;
     static char name[] = "fuzz_server_dispatch";
@@ -98,7 +98,7 @@ Server &server()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    Server &state = server();
+    Server &state = composedServer();
     QByteArray body(reinterpret_cast<const char *>(data), qsizetype(size));
     body.replace("$SESSION", state.liveToken());
     const std::optional<Json> envelope = parseJson(body);

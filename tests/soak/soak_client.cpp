@@ -1,0 +1,342 @@
+// The fault soak: the real client (transport, backend client, progress queues, the playback
+// controller on the mpv engine) plays lessons from veltrano-server for MINUTES while the
+// driver kills the server (SIGKILL) and starts it again every 60–120 s, a relay in front of
+// it cuts answers off mid-way, and media links live only 60 s. At the end every progress
+// report the client saw accepted must be stored by the server exactly once (by eventId), and
+// the client's memory after the first 5 minutes (half the run when shorter) may grow by less
+// than 10 %. Prints the figures; exits 1 when a check fails.
+#include "backend/account_summary.h"
+#include "backend/backend_client.h"
+#include "backend/https_transport.h"
+#include "catalogue/course_record.h"
+#include "catalogue/policy_holder.h"
+#include "core/clock.h"
+#include "core/message_bar.h"
+#include "host/device_channel.h"
+#include "media/mpv_engine_factory.h"
+#include "playback/player_engine_controller.h"
+#include "playback/subtitle_fetcher.h"
+#include "progress/progress_queue.h"
+#include "progress/progress_queue_file.h"
+#include "progress/progress_queues.h"
+#include "support/fake_clipboard.h"
+#include "support/fake_device_host.h"
+#include "support/server_process.h"
+#include "support/test_pki.h"
+
+#include <QCoro/QCoroTask>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <signal.h>
+#include <cstdio>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString phone = QStringLiteral("13800000001");
+const char deviceId[] = "DV00C0FFEE00C0FFEE";
+const QStringList lessons = {"C27-COMM-L01", "C27-COMM-L02", "C27-COMM-L03", "C27-COMM-L04",
+                             "C27-COMM-L05", "C27-COMM-L08", "C27-COMM-L09", "C27-COMM-L10"};
+
+QRandomGenerator &randomness() { return *QRandomGenerator::global(); }
+
+// Runs the event loop until `done` holds or the time is up.
+template <typename Predicate>
+bool waitFor(Predicate done, std::chrono::milliseconds limit)
+{
+    QDeadlineTimer deadline(limit);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return true;
+}
+
+qint64 residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return 0;
+}
+
+// A TCP relay on loopback in front of the server (TLS passes through untouched). It follows
+// the server to its new port after a restart and cuts one answer in `cutOneIn` off after a
+// random part of it, as a dropped connection does.
+class CuttingRelay : public QObject
+{
+public:
+    explicit CuttingRelay(int cutOneIn) : m_cutOneIn(cutOneIn)
+    {
+        connect(&m_listener, &QTcpServer::newConnection, this, &CuttingRelay::accept);
+        if (!m_listener.listen(QHostAddress::LocalHost))
+            qFatal("the relay cannot listen");
+    }
+    quint16 port() const { return m_listener.serverPort(); }
+    void setTarget(quint16 port) { m_target = port; }
+    int cuts() const { return m_cuts; }
+
+private:
+    void accept()
+    {
+        while (QTcpSocket *client = m_listener.nextPendingConnection()) {
+            auto *server = new QTcpSocket(client);
+            // Bytes of the answer to let through before cutting; -1 never cuts.
+            auto allowance = std::make_shared<qint64>(
+                int(randomness().bounded(m_cutOneIn)) == 0 ? qint64(randomness().bounded(1, 20000)) : -1);
+            const auto end = [client] { client->abort(); client->deleteLater(); };
+            connect(client, &QTcpSocket::readyRead, server,
+                    [client, server] { server->write(client->readAll()); });
+            connect(server, &QTcpSocket::connected, server,
+                    [client, server] { server->write(client->readAll()); });
+            connect(server, &QTcpSocket::readyRead, client, [this, client, server, allowance, end] {
+                QByteArray bytes = server->readAll();
+                if (*allowance >= 0 && bytes.size() >= *allowance) {
+                    client->write(bytes.left(*allowance));
+                    client->flush();
+                    ++m_cuts;
+                    end();
+                    return;
+                }
+                if (*allowance >= 0)
+                    *allowance -= bytes.size();
+                client->write(bytes);
+            });
+            connect(server, &QTcpSocket::disconnected, client, [client] { client->disconnectFromHost(); });
+            connect(server, &QTcpSocket::errorOccurred, client, [client](QAbstractSocket::SocketError error) {
+                if (error != QAbstractSocket::RemoteHostClosedError)
+                    client->abort();
+            });
+            connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
+            server->connectToHost(QHostAddress::LocalHost, m_target);
+        }
+    }
+
+    QTcpServer m_listener;
+    quint16 m_target = 0;
+    const int m_cutOneIn;
+    int m_cuts = 0;
+};
+
+QStringList serverArguments(const QString &mediaDir)
+{
+    return {QStringLiteral("--seed-demo"), QStringLiteral("--media-dir"), mediaDir,
+            QStringLiteral("--media-link-ttl"), QStringLiteral("60")};
+}
+
+// The client's objects around the real engine, as the application wires them.
+struct Client
+{
+    explicit Client(quint16 relayPort)
+        : backend(makeTransport(relayPort))
+        , device(&host)
+        , queues(backend, device, Clock::system())
+    {
+        host.answer(QStringLiteral("getApplicationDataPath"), dataDir.path());
+    }
+
+    static std::unique_ptr<BackendTransport> makeTransport(quint16 port)
+    {
+        HttpsTransport::Settings settings;
+        settings.endpoint = QUrl(QStringLiteral("https://127.0.0.1:%1/backendCore").arg(port));
+        settings.extraCaFile = TestPki::caFile();
+        settings.connectTimeout = 5s;
+        settings.headersTimeout = 10s;
+        settings.bodyTimeout = 10s;
+        return std::make_unique<HttpsTransport>(settings);
+    }
+
+    bool signIn()
+    {
+        const Json answer = QCoro::waitFor(backend.call(
+            QStringLiteral("loginAppAccount"),
+            Json{{"phone", toStdString(phone)}, {"password", "study2027"}, {"deviceId", deviceId},
+                 {"deviceName", "Veltrano Student App"}, {"platform", "linux"}}));
+        const QString token = textOf(answer, "sessionToken");
+        if (token.isEmpty())
+            return false;
+        backend.setSessionToken(token);
+        backend.setAccountPhone(phone);
+        account.publish({QStringLiteral("陈思远"), phone, QStringLiteral("138****0001"),
+                         QString::fromLatin1(deviceId)});
+        courses.clear();
+        for (const Json &course : answer.value("courses", Json::array())) {
+            if (course.is_object())
+                courses.append(CourseRecord::fromJson(course));
+        }
+        return true;
+    }
+
+    void open(const QString &lessonId)
+    {
+        const auto course = std::find_if(courses.begin(), courses.end(), [](const CourseRecord &c) {
+            return c.courseId == QLatin1String("C27-COMM");
+        });
+        PlayerEngineController::Dependencies deps{
+            Clock::system(), backend, account, device, messages, clipboard, policy,
+            mpvEngineFactory(TestPki::caFile()), verifiedSubtitleLoader(TestPki::caFile(), Clock::system()),
+            [this](const QString &phone, const Json &record) { return queues.queueFor(phone).submit(record); },
+            {}};
+        controller = std::make_unique<PlayerEngineController>(std::move(deps));
+        controller->open(*course, lessonId);
+    }
+
+    QTemporaryDir dataDir;
+    BackendClient backend;
+    AccountSummary account;
+    FakeDeviceHost host;
+    DeviceChannel device;
+    MessageBar messages;
+    FakeClipboard clipboard;
+    PolicyHolder policy;
+    ProgressQueues queues;
+    QList<CourseRecord> courses;
+    std::unique_ptr<PlayerEngineController> controller;
+};
+
+// How many rows of the server's progress events each accepted event id has.
+QHash<QString, int> storedCounts(const QString &databasePath)
+{
+    QHash<QString, int> counts;
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("soak"));
+        database.setDatabaseName(databasePath);
+        database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (!database.open())
+            qFatal("cannot read the server database");
+        QSqlQuery query(database);
+        query.exec(QStringLiteral("SELECT event_id, COUNT(*) FROM progress_events GROUP BY account_ref, event_id"));
+        while (query.next())
+            counts[query.value(0).toString()] += query.value(1).toInt();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("soak"));
+    return counts;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const double minutes = argc > 1 ? QString::fromLocal8Bit(argv[1]).toDouble() : 0;
+    const QString mediaDir = qEnvironmentVariable("VELTRANO_TEST_MEDIA");
+    if (minutes <= 0 || mediaDir.isEmpty()) {
+        std::fprintf(stderr, "usage: soak_client MINUTES (with VELTRANO_SERVER, VELTRANO_TEST_PKI, "
+                             "VELTRANO_TEST_MEDIA set)\n");
+        return 2;
+    }
+    const qint64 runMs = qint64(minutes * 60'000);
+    const qint64 baselineAtMs = std::min<qint64>(5 * 60'000, runMs / 2);
+
+    ServerProcess server;
+    if (!server.start(serverArguments(mediaDir))) {
+        std::fprintf(stderr, "soak: %s\n", qPrintable(server.errorString()));
+        return 1;
+    }
+    CuttingRelay relay(20);
+    relay.setTarget(server.endpoint().port());
+
+    int restarts = 0;
+    QTimer restartTimer;
+    restartTimer.setSingleShot(true);
+    const auto scheduleRestart = [&] { restartTimer.start(int(randomness().bounded(60'000, 120'001))); };
+    QObject::connect(&restartTimer, &QTimer::timeout, [&] {
+        ::kill(pid_t(server.processId()), SIGKILL);
+        server.stop();
+        if (!server.start(serverArguments(mediaDir)))
+            qFatal("the server did not start again: %s", qPrintable(server.errorString()));
+        relay.setTarget(server.endpoint().port());
+        ++restarts;
+        scheduleRestart();
+    });
+
+    Client client(relay.port());
+    QSet<QString> accepted;
+    int acceptedTwice = 0;
+    QObject::connect(&client.queues, &ProgressQueues::progressSynchronised, [&](const Json &record) {
+        const QString eventId = textOf(record, "eventId");
+        if (accepted.contains(eventId))
+            ++acceptedTwice;
+        accepted.insert(eventId);
+    });
+
+    QElapsedTimer clock;
+    clock.start();
+    if (!waitFor([&] { return client.signIn(); }, 60s)) {
+        std::fprintf(stderr, "soak: could not sign in\n");
+        return 1;
+    }
+    scheduleRestart();
+
+    qint64 baselineKiB = 0;
+    qint64 peakAfterBaselineKiB = 0;
+    int plays = 0;
+    int playErrors = 0;
+    while (clock.elapsed() < runMs) {
+        client.open(lessons.at(randomness().bounded(int(lessons.size()))));
+        ++plays;
+        const bool ready = waitFor([&] { return client.controller->ready() || client.controller->hasError(); }, 60s)
+            && client.controller->ready();
+        if (!ready)
+            ++playErrors;
+        const qint64 playUntil = std::min(runMs, clock.elapsed() + randomness().bounded(30'000, 90'001));
+        waitFor([&] {
+            if (clock.elapsed() >= baselineAtMs) {
+                const qint64 now = residentKiB();
+                baselineKiB = baselineKiB ? baselineKiB : now;
+                peakAfterBaselineKiB = std::max(peakAfterBaselineKiB, now);
+            }
+            return clock.elapsed() >= playUntil;
+        }, std::chrono::milliseconds(playUntil - clock.elapsed() + 1000));
+        client.controller->close();
+        waitFor([] { return false; }, 500ms); // the closing report reaches the queue
+        client.controller.reset();
+    }
+    restartTimer.stop();
+
+    // Everything still queued goes out to the server that now stays up.
+    ProgressQueue &queue = client.queues.queueFor(phone);
+    const bool drained = waitFor([&] { return QCoro::waitFor(queue.flush(true)).isEmpty(); }, 120s);
+    // Records the server refused stay in the file, marked; they were never accepted.
+    const size_t leftInQueue =
+        ProgressQueueFile(client.dataDir.filePath("learning/progress-" + phone + ".json")).load().size();
+    const QHash<QString, int> stored = storedCounts(server.databasePath());
+    int missing = 0;
+    int duplicated = 0;
+    for (const QString &eventId : accepted) {
+        const int count = stored.value(eventId);
+        missing += count == 0;
+        duplicated += count > 1;
+    }
+    const double growth = baselineKiB ? 100.0 * double(peakAfterBaselineKiB - baselineKiB) / double(baselineKiB) : 0;
+    std::printf("soak: %.1f min, %d server kills, %d answers cut by the relay, %d lesson plays"
+                " (%d did not start), queue drained: %s (%zu records left, refused)\n",
+                double(clock.elapsed()) / 60'000, restarts, relay.cuts(), plays, playErrors,
+                drained ? "yes" : "no", leftInQueue);
+    std::printf("  progress reports accepted: %lld (accepted twice: %d), stored: missing %d,"
+                " more than once %d\n",
+                static_cast<long long>(accepted.size()), acceptedTwice, missing, duplicated);
+    std::printf("  client memory: %lld KiB at %.1f min, peak after it %lld KiB (%+.1f %%)\n",
+                static_cast<long long>(baselineKiB), double(baselineAtMs) / 60'000,
+                static_cast<long long>(peakAfterBaselineKiB), growth);
+    const bool passed = drained && missing == 0 && duplicated == 0 && growth < 10.0 && !accepted.isEmpty();
+    std::printf("soak: %s\n", passed ? "passed" : "FAILED");
+    return passed ? 0 : 1;
+}
