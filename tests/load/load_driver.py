@@ -15,9 +15,11 @@ import sys
 import time
 import uuid
 
+# The demo students that hold a course with media (the physics students hold none).
 ACCOUNTS = [("13800000001", "study2027"), ("13800000002", "control2027"),
-            ("13800000003", "physics2027"), ("13800000004", "welcome2027"),
-            ("13800000005", "ranking2027"), ("13800000008", "farewell2027")]
+            ("13800000004", "welcome2027"), ("13800000005", "ranking2027")]
+# Shorter than every demo lesson, so that the reported positions stay plausible.
+REPORTED_DURATION_MS = 60_000
 REQUEST_LIMIT_S = 30
 RANGE_BYTES = 64 * 1024
 
@@ -95,9 +97,10 @@ async def read_range(args, tls, stats, url, size_hint):
 
 
 def lesson_ids(value):
+    """Every lesson id in a course list answer (lessons carry "id", other places "lessonId")."""
     if isinstance(value, dict):
         for key, item in value.items():
-            if key == "lessonId" and isinstance(item, str) and item:
+            if key in ("id", "lessonId") and isinstance(item, str) and "-L" in item:
                 yield item
             else:
                 yield from lesson_ids(item)
@@ -137,11 +140,11 @@ async def client(index, args, tls, stats, deadline):
     lesson, play_session, media_url = play
     position = 0
     while time.monotonic() < deadline:
-        position += 1000
+        position = (position + 1000) % REPORTED_DURATION_MS
         event = str(uuid.uuid4())
         answer = await call(args, tls, stats, "recordPlaybackProgressV2",
                             dict(base, eventId=event, lessonId=lesson, playSessionId=play_session,
-                                 positionMs=position, durationMs=600000, watchDeltaMs=1000,
+                                 positionMs=position, durationMs=REPORTED_DURATION_MS, watchDeltaMs=1000,
                                  occurredAtMs=int(time.time() * 1000)))
         if answer and answer.get("success"):
             stats.accepted_events.append((phone, event))
