@@ -15,9 +15,10 @@ import sys
 import time
 import uuid
 
-# The demo students that hold a course with media (the physics students hold none).
-ACCOUNTS = [("13800000001", "study2027"), ("13800000002", "control2027"),
-            ("13800000004", "welcome2027"), ("13800000005", "ranking2027")]
+# scripts/load gives every client an account of its own: a copy of this demo student (all
+# four courses, no class) under the phone LOAD_PHONE_PREFIX + the client's number.
+LOAD_PHONE_PREFIX = "137"
+LOAD_PASSWORD = "welcome2027"
 # Shorter than every demo lesson, so that the reported positions stay plausible.
 REPORTED_DURATION_MS = 60_000
 REQUEST_LIMIT_S = 30
@@ -110,9 +111,9 @@ def lesson_ids(value):
 
 
 async def client(index, args, tls, stats, deadline):
-    phone, password = ACCOUNTS[index % len(ACCOUNTS)]
-    device = f"DV{ACCOUNTS.index((phone, password)) + 1:016d}"
-    await asyncio.sleep(random.uniform(0, 1))  # a spread arrival, as real students come
+    phone, password = f"{LOAD_PHONE_PREFIX}{index:08d}", LOAD_PASSWORD
+    device = f"DV{index:016d}"
+    await asyncio.sleep(random.uniform(0, args.arrival))  # students arrive over a while
     session = None
     while session is None and time.monotonic() < deadline:
         answer = await call(args, tls, stats, "loginAppAccount",
@@ -121,7 +122,7 @@ async def client(index, args, tls, stats, deadline):
         if answer and answer.get("success"):
             session = answer.get("sessionToken") or answer.get("data", {}).get("sessionToken")
         else:
-            await asyncio.sleep(random.uniform(0.5, 2))  # busy: try again later, as the client does
+            await asyncio.sleep(random.uniform(2, 5))  # busy: try again a little later
     if session is None:
         return
     base = {"sessionToken": session, "deviceId": device, "phone": phone, "appVersion": args.app_version}
@@ -165,6 +166,7 @@ async def main():
     parser.add_argument("--clients", type=int, required=True)
     parser.add_argument("--seconds", type=float, required=True)
     parser.add_argument("--think", type=float, default=1.0, help="pause between two reports")
+    parser.add_argument("--arrival", type=float, default=30.0, help="seconds over which clients arrive")
     parser.add_argument("--media-bytes", type=int, default=1_000_000)
     parser.add_argument("--app-version", default="1.1.15")
     parser.add_argument("--media-lessons", type=lambda text: text.split(","), default=[])
