@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interactions/danmaku_visibility.h"
+#include "interactions/feedback_flash.h"
 #include "interactions/lesson_interactions.h"
 #include "interactions/text_prompt.h"
 
@@ -32,6 +33,14 @@ struct DanmakuVisibilityForeign
     Q_GADGET
     QML_FOREIGN(DanmakuVisibility)
     QML_NAMED_ELEMENT(DanmakuVisibility)
+    QML_UNCREATABLE("owned by the study page")
+};
+
+struct FeedbackFlashForeign
+{
+    Q_GADGET
+    QML_FOREIGN(FeedbackFlash)
+    QML_NAMED_ELEMENT(FeedbackFlash)
     QML_UNCREATABLE("owned by the study page")
 };
 
