@@ -67,6 +67,7 @@ Application::Application(QObject *parent)
     m_services.device = &m_device;
     m_services.clipboard = &m_clipboard;
     m_services.sessionStore = &m_sessionStore;
+    m_services.clock = &Clock::system();
     m_services.siteFilingNumber = QString::fromUtf8(BuildSettings::siteFilingNumber);
 }
 

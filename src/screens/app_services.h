@@ -18,6 +18,7 @@
 
 class BackendClient;
 class Clipboard;
+class Clock;
 class DeviceChannel;
 class SessionStore;
 
@@ -61,6 +62,7 @@ public:
     DeviceChannel *device = nullptr;
     Clipboard *clipboard = nullptr;
     SessionStore *sessionStore = nullptr;
+    Clock *clock = nullptr; // the console's "now"; the system clock when unset
     QString siteFilingNumber;
 };
 

@@ -12,24 +12,24 @@ struct Section
     const char *key;
     const char *label;
     const char16_t *glyph; // Material Icons code point
-    bool offersSignOut = false; // owners sign out from their security section
+    const char *page = "";  // an owner section's console page, a key of the console samples
 };
 
 // Roles compare by rank: anything above the school owner gets the administrator's row.
 QList<Section> sectionsFor(int role)
 {
     if (role >= int(PortalRole::superAdmin))
-        return {{"hub", "中枢", u"\ue871"},
-                {"schools", "院校", u"\ue80c"},
-                {"adminCourses", "课程", u"\ue865"},
-                {"orders", "订单", u"\ue8b0"},
-                {"adminSecurity", "安全", u"\ue32a", true}};
+        return {{"hub", "中枢", u"\ue871", "hub"},
+                {"schools", "院校", u"\ue80c", "schools"},
+                {"adminCourses", "课程", u"\ue865", "courses"},
+                {"orders", "订单", u"\ue8b0", "orders"},
+                {"adminSecurity", "安全", u"\ue32a", "security"}};
     if (role >= int(PortalRole::schoolOwner))
-        return {{"overview", "总览", u"\ue871"},
-                {"students", "学员", u"\ue7ef"},
-                {"ownerCourses", "课程", u"\ue865"},
-                {"ownerLive", "直播", u"\ue639"},
-                {"ownerSecurity", "安全", u"\ue32a", true}};
+        return {{"overview", "总览", u"\ue871", "overview"},
+                {"students", "学员", u"\ue7ef", "students"},
+                {"ownerCourses", "课程", u"\ue865", "courses"},
+                {"ownerLive", "直播", u"\ue639", "live"},
+                {"ownerSecurity", "安全", u"\ue32a", "security"}};
     return {{"learn", "学习", u"\ue80c"},
             {"courses", "课程", u"\ue865"},
             {"live", "直播", u"\ue639"},
@@ -54,7 +54,7 @@ QVariantList PortalShell::sections() const
         items.append(QVariantMap{{QStringLiteral("key"), QString::fromLatin1(section.key)},
                                  {QStringLiteral("label"), QString::fromUtf8(section.label)},
                                  {QStringLiteral("glyph"), QString::fromUtf16(section.glyph)},
-                                 {QStringLiteral("offersSignOut"), section.offersSignOut}});
+                                 {QStringLiteral("page"), QString::fromLatin1(section.page)}});
     }
     return items;
 }

@@ -18,7 +18,8 @@ class PortalShell : public QObject
     // The PortalRole's rank: student 0, schoolOwner 1, superAdmin 2.
     Q_PROPERTY(int role READ role WRITE setRole NOTIFY sectionsChanged)
     Q_PROPERTY(CatalogueStore *catalogue MEMBER m_catalogue NOTIFY dependenciesChanged)
-    // Maps of key (the page to show), label, glyph and offersSignOut, in display order.
+    // Maps of key (the section), label, glyph and page (an owner section's console page, a
+    // key of the console samples; "" for a student's), in display order.
     Q_PROPERTY(QVariantList sections READ sections NOTIFY sectionsChanged)
     Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY selectedIndexChanged)
     Q_PROPERTY(bool coursesRefreshing READ coursesRefreshing NOTIFY refreshingChanged)

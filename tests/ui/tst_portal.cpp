@@ -133,8 +133,7 @@ private slots:
             QVERIFY(p.ui.find("liveHeroTitle")->property("text").toString().contains("通信1班"));
             QCOMPARE(p.ui.find("liveReservation")->property("text").toString(), QString("132 人预约 · 3 份讲义"));
         } else {
-            QCOMPARE(p.shown("sectionTitle")->property("text").toString(), labels.last());
-            QVERIFY(p.shown("comingSoon"));
+            QCOMPARE(p.shown("consoleTitle")->property("text").toString(), QString("账号与安全"));
             QVERIFY(p.shown("ownerSignOutButton"));
         }
     }

@@ -58,6 +58,7 @@ UiHarness::UiHarness(std::chrono::milliseconds noticeTime)
     services.device = &device;
     services.clipboard = &clipboard;
     services.sessionStore = &sessionStore;
+    services.clock = &clock;
     services.siteFilingNumber = QStringLiteral("测试备案号");
     prepareUi();
 }

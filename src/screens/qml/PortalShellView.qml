@@ -19,6 +19,9 @@ Item {
     signal openStudy(string courseId)
     signal openLive(string liveId)
     signal openArchive()
+    // Owner consoles: a row's detail page, and the live console.
+    signal openConsoleDetail(var row)
+    signal openLiveConsole()
 
     readonly property bool wide: width >= 900
 
@@ -117,24 +120,33 @@ Item {
         Repeater {
             model: portalState.sections
             Loader {
+                id: sectionLoader
                 required property var modelData
                 required property int index
                 objectName: "portalPage_" + modelData.key
                 sourceComponent: {
+                    switch (modelData.page) {
+                    case "": break
+                    case "courses": return courseOpsPage
+                    case "security": return securityPage
+                    default: return consolePage
+                    }
                     switch (modelData.key) {
                     case "learn": return learnPage
                     case "courses": return coursesPage
                     case "live": return livePage
                     case "materials": return materialsPage
-                    case "account": return accountPage
-                    default: return null
+                    default: return accountPage
                     }
                 }
-                // An owner's section says what it is; its security section offers the sign-out.
-                Component.onCompleted: {
-                    if (sourceComponent === null)
-                        setSource("ComingSoonSection.qml", { services: portal.services, label: modelData.label, // qmllint disable unqualified
-                                                             offersSignOut: modelData.offersSignOut })
+
+                Component {
+                    id: consolePage
+                    ConsoleSection {
+                        pageKey: sectionLoader.modelData.page // qmllint disable unqualified
+                        onOpenDetail: row => portal.openConsoleDetail(row) // qmllint disable unqualified
+                        onOpenLiveConsole: portal.openLiveConsole() // qmllint disable unqualified
+                    }
                 }
             }
         }
@@ -153,6 +165,16 @@ Item {
             services: portal.services // qmllint disable unqualified
             shell: portalState // qmllint disable unqualified
             onOpenStudy: courseId => portal.openStudy(courseId)
+        }
+    }
+    Component {
+        id: courseOpsPage
+        CourseOpsSection {}
+    }
+    Component {
+        id: securityPage
+        SecuritySection {
+            services: portal.services // qmllint disable unqualified
         }
     }
     Component {

@@ -38,7 +38,8 @@ Item {
         anchors.fill: parent
         active: view.gate.signedIn && !view.gate.signingOut
         sourceComponent: Component {
-            // The study and live pages are pushed over the portal and popped when they close.
+            // The study and live pages, and the owners' live console and detail pages, are pushed
+            // over the portal and popped when they close.
             StackView {
                 id: stack
                 objectName: "signedInStack"
@@ -77,6 +78,19 @@ Item {
                     }
                 }
                 Component {
+                    id: consoleDetailPage
+                    ConsoleDetailPage {
+                        onClosed: stack.pop() // qmllint disable unqualified
+                    }
+                }
+                Component {
+                    id: liveConsolePage
+                    LiveConsolePage {
+                        onClosed: stack.pop() // qmllint disable unqualified
+                        onOpenDetail: row => stack.push(consoleDetailPage, { row: row }) // qmllint disable unqualified
+                    }
+                }
+                Component {
                     id: portalPage
                     PortalShellView {
                         services: view.services // qmllint disable unqualified
@@ -84,6 +98,8 @@ Item {
                         onOpenStudy: courseId => stack.openStudyPage(courseId, "", 0)
                         onOpenArchive: stack.push(archivePage, { services: view.services }) // qmllint disable unqualified
                         onOpenLive: liveId => stack.push(liveRoomPage, { services: view.services, liveId: liveId })
+                        onOpenConsoleDetail: row => stack.push(consoleDetailPage, { row: row })
+                        onOpenLiveConsole: stack.push(liveConsolePage, { services: view.services }) // qmllint disable unqualified
                     }
                 }
             }
