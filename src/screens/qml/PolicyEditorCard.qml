@@ -63,13 +63,17 @@ CardFrame {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 2
+            // Filling labels let the column take the free width, so the switch sits at the
+            // row's right edge: a column never grows past its widest non-filling child.
             PlainLabel {
+                Layout.fillWidth: true
                 text: switchRow.title
                 color: Theme.ink
                 font.pixelSize: 15
                 font.weight: Font.DemiBold
             }
             PlainLabel {
+                Layout.fillWidth: true
                 visible: text.length > 0
                 text: switchRow.subtitle
                 color: Theme.inkSoft
@@ -80,6 +84,8 @@ CardFrame {
             id: toggle
             objectName: switchRow.objectName + "Control"
             padding: 4
+            // The style sizes the control for its label; this one has none, only the indicator.
+            implicitWidth: implicitIndicatorWidth + leftPadding + rightPadding
             Accessible.name: switchRow.title
             onToggled: switchRow.toggled(checked)
             // Drawn here: the style's handle relies on an elevation effect that the software

@@ -45,6 +45,8 @@ Item {
         Accessible.role: Accessible.PageTab
         Accessible.selected: selected
         focusPolicy: Qt.StrongFocus
+        // Centres glyph and label in the entry: the column itself only grows downwards.
+        topPadding: Math.max(0, (height - contentItem.implicitHeight) / 2)
         onClicked: portalState.select(index) // qmllint disable unqualified
 
         background: Rectangle {
