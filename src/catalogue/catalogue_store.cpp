@@ -13,104 +13,6 @@ using std::chrono::milliseconds;
 
 namespace {
 
-QVariantMap lessonItem(const LessonRecord &lesson)
-{
-    QVariantMap item;
-    item.insert(QStringLiteral("lessonId"), lesson.lessonId);
-    item.insert(QStringLiteral("title"), lesson.title);
-    item.insert(QStringLiteral("durationText"), lesson.durationText);
-    item.insert(QStringLiteral("groupName"), lesson.groupName);
-    item.insert(QStringLiteral("published"), lesson.published);
-    item.insert(QStringLiteral("fileId"), lesson.fileId);
-    item.insert(QStringLiteral("coverUrl"), lesson.coverUrl);
-    item.insert(QStringLiteral("savedPositionMs"), qint64(lesson.savedPosition.count()));
-    item.insert(QStringLiteral("savedDurationMs"), qint64(lesson.savedDuration.count()));
-    item.insert(QStringLiteral("progressUpdatedAtMs"), lesson.progressUpdatedAtMs);
-    item.insert(QStringLiteral("completed"), lesson.completed);
-    return item;
-}
-
-QVariantMap courseMap(const CourseRecord &course, qsizetype index, qsizetype count)
-{
-    QVariantMap item;
-    item.insert(QStringLiteral("courseId"), course.courseId);
-    item.insert(QStringLiteral("title"), course.title);
-    item.insert(QStringLiteral("displayTitle"), displayTitle(course));
-    item.insert(QStringLiteral("courseLabel"), courseLabel(course, index, count));
-    item.insert(QStringLiteral("summaryLine"), course.summaryLine);
-    item.insert(QStringLiteral("currentLessonText"), course.currentLessonText);
-    item.insert(QStringLiteral("validUntilText"), course.validUntilText);
-    item.insert(QStringLiteral("progress"), course.progress);
-    const QString percent = QString::number(qRound(course.progress * 100)) + QLatin1Char('%');
-    item.insert(QStringLiteral("progressPercent"), percent);
-    item.insert(QStringLiteral("progressText"), QStringLiteral("学习进度 ") + percent);
-    item.insert(QStringLiteral("teacher"), course.teacher);
-    item.insert(QStringLiteral("subject"), course.subject);
-    item.insert(QStringLiteral("schoolName"), course.schoolName);
-    item.insert(QStringLiteral("className"), course.className);
-    item.insert(QStringLiteral("targetSchoolName"), course.targetSchoolName);
-    item.insert(QStringLiteral("majorName"), course.majorName);
-    item.insert(QStringLiteral("directionName"), course.directionName);
-    item.insert(QStringLiteral("cohort"), course.cohort);
-    item.insert(QStringLiteral("studentCourseName"), course.studentCourseName);
-    item.insert(QStringLiteral("serviceItems"), course.serviceItems);
-    item.insert(QStringLiteral("lessonCount"), course.lessons.size());
-    item.insert(QStringLiteral("firstLessonPlayUrl"), course.firstLessonPlayUrl);
-    item.insert(QStringLiteral("firstLessonStreamUrl"), course.firstLessonStreamUrl);
-    return item;
-}
-
-QVariantMap materialItem(const MaterialRecord &material)
-{
-    QVariantMap item;
-    item.insert(QStringLiteral("materialId"), material.materialId);
-    item.insert(QStringLiteral("title"), material.title);
-    item.insert(QStringLiteral("kind"), material.kind);
-    item.insert(QStringLiteral("metaLine"), material.metaLine);
-    item.insert(QStringLiteral("courseId"), material.courseId);
-    item.insert(QStringLiteral("lessonId"), material.lessonId);
-    item.insert(QStringLiteral("kindLabel"), kindLabel(material));
-    item.insert(QStringLiteral("detailLine"), materialDetailLine(material));
-    return item;
-}
-
-QVariantMap liveSessionItem(const LiveSessionRecord &session, const QString &courseLabel)
-{
-    QVariantMap item;
-    item.insert(QStringLiteral("id"), session.id);
-    item.insert(QStringLiteral("courseId"), session.courseId);
-    item.insert(QStringLiteral("classId"), session.classId);
-    item.insert(QStringLiteral("title"), session.title);
-    item.insert(QStringLiteral("subtitle"), session.subtitle);
-    item.insert(QStringLiteral("schoolName"), session.schoolName);
-    item.insert(QStringLiteral("className"), session.className);
-    item.insert(QStringLiteral("teacher"), session.teacher);
-    item.insert(QStringLiteral("startsAtText"), session.startsAtText);
-    item.insert(QStringLiteral("online"), session.online);
-    item.insert(QStringLiteral("reserved"), session.reserved);
-    item.insert(QStringLiteral("handoutCount"), session.handoutCount);
-    item.insert(QStringLiteral("streamName"), session.streamName);
-    item.insert(QStringLiteral("status"), session.status);
-    item.insert(QStringLiteral("recordEnabled"), session.recordEnabled);
-    item.insert(QStringLiteral("classLabel"), classLabel(session.className, {session.schoolName}));
-    item.insert(QStringLiteral("courseLabel"), courseLabel);
-    item.insert(QStringLiteral("reservationLine"),
-                QStringLiteral("%1 人预约 · %2 份讲义").arg(session.reserved).arg(session.handoutCount));
-    return item;
-}
-
-QVariantMap serviceGroupItem(const ServiceGroupRecord &group)
-{
-    QVariantMap item;
-    item.insert(QStringLiteral("groupId"), group.groupId);
-    item.insert(QStringLiteral("schoolName"), group.schoolName);
-    item.insert(QStringLiteral("majorName"), group.majorName);
-    item.insert(QStringLiteral("directionName"), group.directionName);
-    item.insert(QStringLiteral("ownerName"), group.ownerName);
-    item.insert(QStringLiteral("qqGroup"), group.qqGroup);
-    return item;
-}
-
 // Server progress meets local progress: the newer report gives position and duration,
 // completion is never taken back.
 LessonRecord mergeLesson(const LessonRecord &current, const LessonRecord &fresh)
@@ -370,8 +272,6 @@ void CatalogueStore::setRefreshing(RefreshKind kind, int delta)
 void CatalogueStore::publishCourses(QList<CourseRecord> courses)
 {
     m_courses = std::move(courses);
-    m_courseItems.reset();
-    m_liveSessionItems.reset();
     emit coursesChanged();
     emit liveSessionsChanged();
 }
@@ -379,105 +279,18 @@ void CatalogueStore::publishCourses(QList<CourseRecord> courses)
 void CatalogueStore::publishMaterials(QList<MaterialRecord> materials)
 {
     m_materials = std::move(materials);
-    m_materialItems.reset();
     emit materialsChanged();
 }
 
 void CatalogueStore::publishServiceGroups(QList<ServiceGroupRecord> groups)
 {
     m_serviceGroups = std::move(groups);
-    m_serviceGroupItems.reset();
     emit serviceGroupsChanged();
 }
 
 void CatalogueStore::publishLiveSessions(QList<LiveSessionRecord> sessions)
 {
     m_liveSessions = std::move(sessions);
-    m_liveSessionItems.reset();
     emit liveSessionsChanged();
 }
 
-QVariantList CatalogueStore::courseItems() const
-{
-    if (!m_courseItems) {
-        QVariantList items;
-        items.reserve(m_courses.size());
-        for (qsizetype index = 0; index < m_courses.size(); ++index)
-            items.append(courseMap(m_courses.at(index), index, m_courses.size()));
-        m_courseItems = std::move(items);
-    }
-    return *m_courseItems;
-}
-
-QVariantList CatalogueStore::materialItems() const
-{
-    if (!m_materialItems) {
-        QVariantList items;
-        for (const MaterialRecord &material : m_materials)
-            items.append(materialItem(material));
-        m_materialItems = std::move(items);
-    }
-    return *m_materialItems;
-}
-
-QVariantList CatalogueStore::serviceGroupItems() const
-{
-    if (!m_serviceGroupItems) {
-        QVariantList items;
-        for (const ServiceGroupRecord &group : m_serviceGroups)
-            items.append(serviceGroupItem(group));
-        m_serviceGroupItems = std::move(items);
-    }
-    return *m_serviceGroupItems;
-}
-
-QVariantList CatalogueStore::liveSessionItems() const
-{
-    if (!m_liveSessionItems) {
-        QVariantList items;
-        for (const LiveSessionRecord &session : m_liveSessions)
-            items.append(liveSessionItem(session, courseLabelOf(session)));
-        m_liveSessionItems = std::move(items);
-    }
-    return *m_liveSessionItems;
-}
-
-QVariantList CatalogueStore::lessonPreview(const QString &courseId) const
-{
-    constexpr qsizetype shownLessons = 3;
-    const std::optional<CourseRecord> course = courseById(courseId);
-    if (!course)
-        return {};
-    const QString courseWord = QStringLiteral("课程");
-    const auto line = [](const QString &timeText, const QString &title) {
-        return QVariantMap{{QStringLiteral("timeText"), timeText}, {QStringLiteral("title"), title}};
-    };
-    if (course->lessons.isEmpty())
-        return {line(courseWord, course->currentLessonText)};
-    QVariantList lines;
-    for (const LessonRecord &lesson : course->lessons.first(std::min(shownLessons, course->lessons.size())))
-        lines.append(line(lesson.durationText.isEmpty() ? courseWord : lesson.durationText, lesson.title));
-    return lines;
-}
-
-QVariantList CatalogueStore::lessonsOf(const QString &courseId) const
-{
-    QVariantList items;
-    for (const CourseRecord &course : m_courses) {
-        if (course.courseId != courseId)
-            continue;
-        for (const LessonRecord &lesson : course.lessons)
-            items.append(lessonItem(lesson));
-        break;
-    }
-    return items;
-}
-
-QVariantMap CatalogueStore::courseItem(const QString &courseId) const
-{
-    for (qsizetype index = 0; index < m_courses.size(); ++index) {
-        if (m_courses.at(index).courseId == courseId)
-            return courseMap(m_courses.at(index), index, m_courses.size());
-    }
-    return {};
-}

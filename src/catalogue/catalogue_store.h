@@ -10,8 +10,6 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QObject>
-#include <QVariantList>
-#include <QVariantMap>
 #include <functional>
 #include <optional>
 
@@ -21,18 +19,10 @@ class MessageBar;
 // What the signed-in account may study: courses with their lessons, materials, service
 // groups, live sessions and the study track, filled from the sign-in answer and by the two
 // refreshes (which leave the live sessions alone), with locally known lesson progress
-// written in between.
-//
-// QML reads every list as a list of maps (courses, materials, serviceGroups, liveSessions,
-// lessonsOf); the maps are built on first read after a change, so that publishing stays
-// cheap.
+// written in between. The screens turn the lists into list models of their own.
 class CatalogueStore : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QVariantList courses READ courseItems NOTIFY coursesChanged)
-    Q_PROPERTY(QVariantList materials READ materialItems NOTIFY materialsChanged)
-    Q_PROPERTY(QVariantList serviceGroups READ serviceGroupItems NOTIFY serviceGroupsChanged)
-    Q_PROPERTY(QVariantList liveSessions READ liveSessionItems NOTIFY liveSessionsChanged)
     Q_PROPERTY(QString studyTrack READ studyTrackKeyText NOTIFY studyTrackChanged)
     Q_PROPERTY(QString studyTrackLabel READ studyTrackLabelText NOTIFY studyTrackChanged)
     Q_PROPERTY(bool coursesLoading READ coursesLoading NOTIFY coursesLoadingChanged)
@@ -88,22 +78,8 @@ public:
     void applyLocalProgress(const QString &courseId, const QString &lessonId, qint64 positionMs,
                             qint64 durationMs, qint64 occurredAtMs, bool completed);
 
-    QVariantList courseItems() const;
-    QVariantList materialItems() const;
-    QVariantList serviceGroupItems() const;
-    // Each session with its class label, course label and reservation line.
-    QVariantList liveSessionItems() const;
     QString studyTrackKeyText() const { return studyTrackKey(m_studyTrack); }
     QString studyTrackLabelText() const { return studyTrackLabel(m_studyTrack); }
-
-    // The lessons of a course as maps, in order; empty for an unknown course.
-    Q_INVOKABLE QVariantList lessonsOf(const QString &courseId) const;
-    // The learning overview's lines for a course: its first three lessons as timeText (the
-    // duration, or "课程" without one) and title; a course without lessons gives one line of
-    // "课程" and its current-lesson text. Empty for an unknown course.
-    Q_INVOKABLE QVariantList lessonPreview(const QString &courseId) const;
-    // One course as a map; empty for an unknown course.
-    Q_INVOKABLE QVariantMap courseItem(const QString &courseId) const;
 
     // The refresh commands of the course and materials pages: refresh and report the result
     // on the message bar. A refresh overtaken by a newer one or by a session change reports
@@ -120,7 +96,7 @@ signals:
     void coursesChanged();
     void materialsChanged();
     void serviceGroupsChanged();
-    // Also emitted when the courses change, since the items show course labels.
+    // Also emitted when the courses change, since a session shows its course's label.
     void liveSessionsChanged();
     void studyTrackChanged();
     void coursesLoadingChanged();
@@ -153,9 +129,4 @@ private:
     int m_materialGeneration = 0;
     int m_courseRefreshes = 0;
     int m_materialRefreshes = 0;
-
-    mutable std::optional<QVariantList> m_courseItems;
-    mutable std::optional<QVariantList> m_materialItems;
-    mutable std::optional<QVariantList> m_serviceGroupItems;
-    mutable std::optional<QVariantList> m_liveSessionItems;
 };

@@ -13,8 +13,6 @@
 #include "screens/session_gate.h"
 #include "screens/update_check.h"
 
-#include <QVariantMap>
-
 AccountPage::AccountPage(QObject *parent)
     : QObject(parent)
 {
@@ -26,7 +24,11 @@ void AccountPage::setServices(AppServices *services)
         return;
     m_services = services;
     connect(services->account, &AccountSummary::changed, this, &AccountPage::changed);
-    connect(services->catalogue, &CatalogueStore::serviceGroupsChanged, this, &AccountPage::changed);
+    connect(services->catalogue, &CatalogueStore::serviceGroupsChanged, this, [this] {
+        m_serviceGroups.show(m_services->catalogue->serviceGroups());
+        emit changed();
+    });
+    m_serviceGroups.show(services->catalogue->serviceGroups());
     connect(services->classLearning, &ClassLearningHolder::changed, this, &AccountPage::changed);
     emit changed();
 }
@@ -61,21 +63,6 @@ QString AccountPage::serviceGroupText() const
     if (!summary.isEmpty())
         return summary;
     return first.schoolName.isEmpty() ? QStringLiteral("院校服务组") : first.schoolName;
-}
-
-QVariantList AccountPage::serviceGroupSheet() const
-{
-    QVariantList items;
-    if (!m_services)
-        return items;
-    for (const ServiceGroupRecord &group : m_services->catalogue->serviceGroups().mid(0, sheetGroupLimit)) {
-        const QString summary = serviceGroupSummary(group);
-        items.append(QVariantMap{
-            {QStringLiteral("title"), group.schoolName.isEmpty() ? QStringLiteral("院校服务组") : group.schoolName},
-            {QStringLiteral("summary"), summary.isEmpty() ? QStringLiteral("服务信息待同步") : summary},
-            {QStringLiteral("qqGroup"), group.qqGroup}});
-    }
-    return items;
 }
 
 bool AccountPage::rankingShown() const

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "screens/app_services.h"
+#include "screens/service_group_list.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 class UpdateCheck;
@@ -22,15 +22,13 @@ class AccountPage : public QObject
     Q_PROPERTY(QString deviceBadge READ deviceBadge NOTIFY changed)
     Q_PROPERTY(bool hasServiceGroups READ hasServiceGroups NOTIFY changed)
     Q_PROPERTY(QString serviceGroupText READ serviceGroupText NOTIFY changed)
-    // The first six groups as maps of title, summary and qqGroup.
-    Q_PROPERTY(QVariantList serviceGroupSheet READ serviceGroupSheet NOTIFY changed)
+    // The sheet's groups.
+    Q_PROPERTY(ServiceGroupList *serviceGroups READ serviceGroups CONSTANT)
     Q_PROPERTY(bool rankingShown READ rankingShown NOTIFY changed)
     Q_PROPERTY(QString rankingText READ rankingText NOTIFY changed)
     Q_PROPERTY(QString versionText READ versionText NOTIFY changed)
     Q_PROPERTY(bool deleting READ deleting NOTIFY deletingChanged)
 public:
-    static constexpr int sheetGroupLimit = 6;
-
     explicit AccountPage(QObject *parent = nullptr);
 
     AppServices *services() const { return m_services; }
@@ -41,7 +39,7 @@ public:
     QString deviceBadge() const;
     bool hasServiceGroups() const;
     QString serviceGroupText() const;
-    QVariantList serviceGroupSheet() const;
+    ServiceGroupList *serviceGroups() { return &m_serviceGroups; }
     bool rankingShown() const;
     QString rankingText() const;
     QString versionText() const;
@@ -68,5 +66,6 @@ private:
 
     QPointer<AppServices> m_services;
     UpdateCheck *m_updateCheck = nullptr;
+    ServiceGroupList m_serviceGroups{this};
     bool m_deleting = false;
 };

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "backend/portal_role.h"
 #include "catalogue/catalogue_store.h"
+#include "screens/portal_section_list.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 // The signed-in portal's frame: which sections the account's role gets, which one is shown,
@@ -15,31 +16,24 @@ class PortalShell : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    // The PortalRole's rank: student 0, schoolOwner 1, superAdmin 2.
-    Q_PROPERTY(int role READ role WRITE setRole NOTIFY sectionsChanged)
+    Q_PROPERTY(PortalRoles::PortalRole role READ role WRITE setRole NOTIFY roleChanged)
     Q_PROPERTY(CatalogueStore *catalogue MEMBER m_catalogue NOTIFY dependenciesChanged)
-    // Maps of key (the section), label, glyph and page (an owner section's console page, a
-    // key of the console samples; "" for a student's), in display order.
-    Q_PROPERTY(QVariantList sections READ sections NOTIFY sectionsChanged)
+    Q_PROPERTY(PortalSectionList *sections READ sections CONSTANT)
     Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY selectedIndexChanged)
     Q_PROPERTY(bool coursesRefreshing READ coursesRefreshing NOTIFY refreshingChanged)
     Q_PROPERTY(bool materialsRefreshing READ materialsRefreshing NOTIFY refreshingChanged)
 public:
-    // Index of the sections that refresh on selection, for the student role.
-    static constexpr int studentCoursesIndex = 1;
-    static constexpr int studentMaterialsIndex = 3;
-
     using QObject::QObject;
 
-    int role() const { return m_role; }
-    void setRole(int role);
-    QVariantList sections() const;
+    PortalRole role() const { return m_role; }
+    void setRole(PortalRole role);
+    PortalSectionList *sections() { return &m_sections; }
     int selectedIndex() const { return m_selectedIndex; }
     bool coursesRefreshing() const { return m_coursesRefreshing; }
     bool materialsRefreshing() const { return m_materialsRefreshing; }
 
-    // Shows section `index`; for a student, the courses and materials sections also start
-    // a silent refresh of their list.
+    // Shows section `index`; the student's courses and materials sections also start a
+    // silent refresh of their list.
     Q_INVOKABLE void select(int index);
 
     // The refresh buttons: refresh, then report on the message bar. A press while the same
@@ -52,7 +46,7 @@ public slots:
     void requestMaterialRefresh();
 
 signals:
-    void sectionsChanged();
+    void roleChanged();
     void selectedIndexChanged();
     void refreshingChanged();
     void dependenciesChanged();
@@ -60,9 +54,8 @@ signals:
 private:
     enum class List { courses, materials };
     QCoro::Task<> refresh(List list);
-    bool isStudent() const { return m_role == 0; }
-
-    int m_role = 0;
+    PortalRole m_role = PortalRole::student;
+    PortalSectionList m_sections{this};
     int m_selectedIndex = 0;
     bool m_coursesRefreshing = false;
     bool m_materialsRefreshing = false;

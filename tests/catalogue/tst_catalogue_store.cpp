@@ -80,9 +80,9 @@ private slots:
     void localProgress();
     void localProgressWithoutMatchPublishesNothing();
 
-    void labelsInStoreAndQmlItems();
+    void labelsInStore();
     void liveSessionsFromSignInOnly();
-    void materialItemsCarryKindAndDetail();
+    void materialKindAndDetail();
 
 private:
     QStringList shownMessages() const { return m_shown; }
@@ -400,7 +400,7 @@ void CatalogueStoreTest::localProgressWithoutMatchPublishesNothing()
     QCOMPARE(courses.count(), 0);
 }
 
-void CatalogueStoreTest::labelsInStoreAndQmlItems()
+void CatalogueStoreTest::labelsInStore()
 {
     m_store->applyCatalogue(json(R"({"success": true, "courses": [
         {"id": "A", "className": "27考研班", "schoolName": "岚舟教育", "targetSchoolName": "某大学",
@@ -412,20 +412,6 @@ void CatalogueStoreTest::labelsInStoreAndQmlItems()
     CourseRecord stranger;
     stranger.courseId = QStringLiteral("Z");
     QCOMPARE(m_store->courseLabelInStore(stranger), "");
-
-    const QVariantList items = m_store->property("courses").toList();
-    QCOMPARE(items.size(), 2);
-    const QVariantMap first = items.at(0).toMap();
-    QCOMPARE(first.value("displayTitle").toString(), "某大学 · 27考研班");
-    QCOMPARE(first.value("courseLabel").toString(), "课程 1");
-    QCOMPARE(first.value("lessonCount").toInt(), 1);
-    QCOMPARE(m_store->lessonsOf("A").at(0).toMap().value("title").toString(), "第一讲");
-
-    // The cached maps follow a change.
-    m_store->applyLocalProgress("A", "L1", 3000, 60000, 1, false);
-    QCOMPARE(m_store->lessonsOf("A").at(0).toMap().value("savedPositionMs").toLongLong(), 3000);
-    m_store->applyCatalogue(json(R"({"success": true, "courses": []})"));
-    QVERIFY(m_store->property("courses").toList().isEmpty());
 }
 
 void CatalogueStoreTest::liveSessionsFromSignInOnly()
@@ -444,18 +430,13 @@ void CatalogueStoreTest::liveSessionsFromSignInOnly()
     QCOMPARE(m_store->liveSessionById("V2")->courseId, "Z");
     QVERIFY(!m_store->liveSessionById("V9"));
 
-    const auto item = [this](int index) {
-        return m_store->property("liveSessions").toList().at(index).toMap();
-    };
-    QCOMPARE(item(0).value("id").toString(), "V1");
-    QCOMPARE(item(0).value("online").toInt(), 40);
-    QCOMPARE(item(0).value("recordEnabled").toBool(), true);
-    QCOMPARE(item(0).value("classLabel").toString(), "某大学 · 27考研班");
-    QCOMPARE(item(0).value("courseLabel").toString(), "课程 1");
-    QCOMPARE(item(0).value("reservationLine").toString(), "12 人预约 · 3 份讲义");
-    QCOMPARE(item(1).value("courseLabel").toString(), ""); // no such course
-    QCOMPARE(item(1).value("classLabel").toString(), "我的学习班级");
-    QCOMPARE(item(1).value("reservationLine").toString(), "0 人预约 · 0 份讲义");
+    const auto courseLabel = [this](int index) { return m_store->courseLabelOf(m_store->liveSessions().at(index)); };
+    const LiveSessionRecord &first = m_store->liveSessions().first();
+    QCOMPARE(first.id, "V1");
+    QCOMPARE(first.online, 40);
+    QVERIFY(first.recordEnabled);
+    QCOMPARE(courseLabel(0), "课程 1");
+    QCOMPARE(courseLabel(1), ""); // no such course
 
     // A refresh keeps the sessions but redraws their course labels: A is now the only course.
     changed.clear();
@@ -465,22 +446,21 @@ void CatalogueStoreTest::liveSessionsFromSignInOnly()
     QVERIFY(awaitTask(m_store->refreshMaterials()));
     QVERIFY(changed.count() > 0);
     QCOMPARE(m_store->liveSessions().size(), 2);
-    QCOMPARE(item(0).value("courseLabel").toString(), "");
+    QCOMPARE(courseLabel(0), "");
 
     // The next sign-in answer replaces them; one without any clears them.
     m_store->applyCatalogue(json(R"({"success": true})"));
     QVERIFY(m_store->liveSessions().isEmpty());
-    QVERIFY(m_store->property("liveSessions").toList().isEmpty());
 }
 
-void CatalogueStoreTest::materialItemsCarryKindAndDetail()
+void CatalogueStoreTest::materialKindAndDetail()
 {
     m_store->applyCatalogue(json(R"({"success": true, "materials": [
         {"id": "M1", "type": "pdf", "lessonId": "L1"}, {"id": "M2"}]})"));
-    const QVariantList items = m_store->property("materials").toList();
-    QCOMPARE(items.at(0).toMap().value("kindLabel").toString(), "PDF");
-    QCOMPARE(items.at(0).toMap().value("detailLine").toString(), "PDF · 课节资料 · 下载需设备校验");
-    QCOMPARE(items.at(1).toMap().value("detailLine").toString(), "FILE · 课程资料 · 下载需设备校验");
+    const QList<MaterialRecord> &materials = m_store->materials();
+    QCOMPARE(kindLabel(materials.at(0)), "PDF");
+    QCOMPARE(materialDetailLine(materials.at(0)), "PDF · 课节资料 · 下载需设备校验");
+    QCOMPARE(materialDetailLine(materials.at(1)), "FILE · 课程资料 · 下载需设备校验");
 }
 
 QTEST_GUILESS_MAIN(CatalogueStoreTest)

@@ -394,18 +394,6 @@ private slots:
         merged = lessonIn(client.catalogue, untouched.courseId, untouched.lesson.lessonId);
         QVERIFY(merged);
         QCOMPARE(*merged, untouched.lesson);
-
-        // The lesson map QML reads says the same.
-        bool found = false;
-        for (const QVariant &item : client.catalogue.lessonsOf(newer.courseId)) {
-            const QVariantMap lesson = item.toMap();
-            if (lesson.value("lessonId").toString() != newer.lesson.lessonId)
-                continue;
-            found = true;
-            QCOMPARE(lesson.value("savedPositionMs").toLongLong(), newerPositionMs);
-            QVERIFY(lesson.value("completed").toBool());
-        }
-        QVERIFY(found);
     }
 };
 

@@ -95,15 +95,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     state.catalogue.applyCatalogue(answer);
-    state.catalogue.courseItems();
-    state.catalogue.materialItems();
-    state.catalogue.serviceGroupItems();
-    state.catalogue.liveSessionItems();
-    for (const CourseRecord &course : state.catalogue.courses()) {
-        state.catalogue.lessonsOf(course.courseId);
-        state.catalogue.lessonPreview(course.courseId);
-        state.catalogue.courseItem(course.courseId);
-    }
+    for (const CourseRecord &course : state.catalogue.courses())
+        state.catalogue.courseLabelInStore(course);
+    for (const LiveSessionRecord &session : state.catalogue.liveSessions())
+        state.catalogue.courseLabelOf(session);
+    for (const MaterialRecord &material : state.catalogue.materials())
+        materialDetailLine(material);
     const WatermarkPolicy policy = state.policy.policy();
     policy.textColor();
     policy.shadowColor();

@@ -1,6 +1,7 @@
 #include "screens/account_page.h"
 #include "screens/portal_shell.h"
 #include "support/async_test.h"
+#include "support/model_cell.h"
 #include "ui/ui_harness.h"
 #include "ui/window_probe.h"
 
@@ -111,8 +112,8 @@ private slots:
         PortalShell *shell = p.shown("portalShell")->findChild<PortalShell *>();
         QVERIFY(shell);
         QStringList railLabels;
-        for (const QVariant &section : shell->sections()) {
-            QQuickItem *entry = p.shown("nav_" + section.toMap().value("key").toString());
+        for (int i = 0; i < shell->sections()->count(); ++i) {
+            QQuickItem *entry = p.shown("nav_" + shell->sections()->keyAt(i));
             QVERIFY(entry);
             railLabels.append(entry->property("text").toString());
         }
@@ -122,7 +123,7 @@ private slots:
         const bool student = role == "student";
         const int before = p.sends("listMyCourses");
         for (int i = 0; i < labels.size(); ++i) {
-            const QString key = shell->sections().at(i).toMap().value("key").toString();
+            const QString key = shell->sections()->keyAt(i);
             p.ui.click(p.shown("nav_" + key));
             QTRY_COMPARE(shell->selectedIndex(), i);
             p.ui.screenshot(QStringLiteral("portal-%1-%2").arg(role, key));
@@ -296,10 +297,10 @@ private slots:
 
         QVERIFY(page.hasServiceGroups());
         QCOMPARE(page.serviceGroupText(), QString("群 5566"));
-        const QVariantList sheet = page.serviceGroupSheet();
-        QCOMPARE(sheet.size(), 6);
-        QCOMPARE(sheet.first().toMap().value("title").toString(), QString("院校服务组"));
-        QCOMPARE(sheet.at(1).toMap().value("summary").toString(), QString("信息与通信工程 · 群 73620141"));
+        const ServiceGroupList &sheet = *page.serviceGroups();
+        QCOMPARE(sheet.count(), 6);
+        QCOMPARE(modelCell(sheet, 0, "title").toString(), QString("院校服务组"));
+        QCOMPARE(modelCell(sheet, 1, "summary").toString(), QString("信息与通信工程 · 群 73620141"));
 
         page.copyGroupNumber("5566");
         QCOMPARE(ui.clipboard.text, QString("5566"));

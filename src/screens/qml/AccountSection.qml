@@ -132,7 +132,7 @@ SectionPage {
 
     ServiceGroupSheet {
         id: groupSheet
-        groups: page.serviceGroupSheet
+        groups: page.serviceGroups
         onCopyRequested: qqGroup => page.copyGroupNumber(qqGroup)
     }
 

@@ -6,8 +6,9 @@ import QtQuick.Layouts
 // A course's progress: the bar and "学习进度 N%".
 ColumnLayout {
     id: progress
-    // The course map of the catalogue.
-    property var course
+    // 0 to 1, and its text ("学习进度 42%").
+    required property real value
+    required property string text
     spacing: 6
 
     ProgressBar {
@@ -15,13 +16,13 @@ ColumnLayout {
         Layout.fillWidth: true
         from: 0
         to: 1
-        value: progress.course ? progress.course.progress : 0
+        value: progress.value
         Accessible.name: progressText.text
     }
     PlainLabel {
         id: progressText
         objectName: "courseProgressText"
-        text: progress.course ? progress.course.progressText : ""
+        text: progress.text
         color: Theme.inkSoft
         font.pixelSize: 13
     }

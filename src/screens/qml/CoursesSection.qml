@@ -22,9 +22,14 @@ SectionPage {
         onClicked: section.shell.requestCourseRefresh()
     }
 
+    CourseList {
+        id: courses
+        catalogue: section.services.catalogue
+    }
+
     PlaceholderCard {
         objectName: "coursesPlaceholder"
-        visible: section.services.catalogue.courses.length === 0
+        visible: courses.count === 0
         glyph: "\ue865"
         title: "等待课程权益同步"
         text: "老师授权或权益同步完成后，将自动同步到当前账号。"
@@ -32,11 +37,15 @@ SectionPage {
     }
 
     Repeater {
-        model: section.services.catalogue.courses
+        model: courses
         CardFrame {
             id: course
-            required property var modelData
-            objectName: "courseCard_" + course.modelData.courseId
+            required property string courseId
+            required property string displayTitle
+            required property string courseLabel
+            required property real progress
+            required property string progressText
+            objectName: "courseCard_" + course.courseId
             spacing: 10
             RowLayout {
                 Layout.fillWidth: true
@@ -44,7 +53,7 @@ SectionPage {
                 PlainLabel {
                     objectName: "courseCardTitle"
                     Layout.fillWidth: true
-                    text: course.modelData.displayTitle
+                    text: course.displayTitle
                     color: Theme.ink
                     font.pixelSize: 17
                     font.weight: Font.Bold
@@ -61,7 +70,7 @@ SectionPage {
                 objectName: "courseCardLabel"
                 Layout.fillWidth: true
                 visible: text.length > 0
-                text: course.modelData.courseLabel
+                text: course.courseLabel
                 color: Theme.inkSoft
                 font.pixelSize: 13
                 maximumLineCount: 1
@@ -72,14 +81,15 @@ SectionPage {
                 spacing: 16
                 CourseProgress {
                     Layout.fillWidth: true
-                    course: course.modelData
+                    value: course.progress
+                    text: course.progressText
                 }
                 PillButton {
-                    objectName: "enterPlayButton_" + course.modelData.courseId
+                    objectName: "enterPlayButton_" + course.courseId
                     Layout.alignment: Qt.AlignBottom
                     text: "进入播放"
-                    Accessible.name: "进入播放 " + course.modelData.displayTitle
-                    onClicked: section.openStudy(course.modelData.courseId)
+                    Accessible.name: "进入播放 " + course.displayTitle
+                    onClicked: section.openStudy(course.courseId)
                 }
             }
         }

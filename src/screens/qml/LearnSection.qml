@@ -12,9 +12,12 @@ SectionPage {
     required property AppServices services
     signal openStudy(string courseId)
 
-    readonly property var courses: services.catalogue.courses
-    readonly property var firstCourse: courses.length > 0 ? courses[0] : null
-    readonly property var lessonLines: firstCourse ? services.catalogue.lessonPreview(firstCourse.courseId) : []
+    readonly property courseCard firstCourse: courses.continueCourse
+
+    CourseList {
+        id: courses
+        catalogue: section.services.catalogue
+    }
 
     eyebrow: "STUDENT PORTAL"
     title: "继续学习"
@@ -22,7 +25,7 @@ SectionPage {
 
     PlaceholderCard {
         objectName: "continuePlaceholder"
-        visible: !section.firstCourse
+        visible: !section.firstCourse.present
         glyph: "\ue80c"
         title: "学习空间待授权"
         text: "老师授权或权益同步后，课程、直播、资料与学习记录会自动进入当前账号。"
@@ -31,12 +34,12 @@ SectionPage {
 
     CardFrame {
         objectName: "continueCard"
-        visible: section.firstCourse !== null
+        visible: section.firstCourse.present
         spacing: 12
         PlainLabel {
             objectName: "continueTitle"
             Layout.fillWidth: true
-            text: section.firstCourse ? section.firstCourse.displayTitle : ""
+            text: section.firstCourse.displayTitle
             color: Theme.ink
             font.pixelSize: 20
             font.weight: Font.Bold
@@ -48,7 +51,7 @@ SectionPage {
             objectName: "continueLabel"
             Layout.fillWidth: true
             visible: text.length > 0
-            text: section.firstCourse ? section.firstCourse.courseLabel : ""
+            text: section.firstCourse.courseLabel
             color: Theme.inkSoft
             font.pixelSize: 13
             maximumLineCount: 1
@@ -56,7 +59,8 @@ SectionPage {
         }
         CourseProgress {
             Layout.fillWidth: true
-            course: section.firstCourse
+            value: section.firstCourse.progress
+            text: section.firstCourse.progressText
         }
         PillButton {
             objectName: "continueButton"
@@ -67,7 +71,7 @@ SectionPage {
 
     PlaceholderCard {
         objectName: "summaryPlaceholder"
-        visible: !section.firstCourse
+        visible: !section.firstCourse.present
         glyph: "\ue865"
         title: "课程权益待同步"
         text: "手机号绑定后，课程权益会自动同步到学习页。"
@@ -76,12 +80,12 @@ SectionPage {
 
     RowLayout {
         objectName: "summaryFigures"
-        visible: section.firstCourse !== null
+        visible: section.firstCourse.present
         Layout.fillWidth: true
         spacing: 10
         Repeater {
-            model: section.firstCourse ? [
-                { name: "courseCount", caption: "已授权课程", value: String(section.courses.length) },
+            model: section.firstCourse.present ? [
+                { name: "courseCount", caption: "已授权课程", value: String(courses.count) },
                 { name: "currentClass", caption: "当前班级", value: section.firstCourse.displayTitle },
                 { name: "progress", caption: "学习进度", value: section.firstCourse.progressPercent }
             ] : []
@@ -95,7 +99,7 @@ SectionPage {
     }
 
     PlainLabel {
-        visible: section.firstCourse !== null
+        visible: section.firstCourse.present
         text: "继续学习"
         color: Theme.ink
         font.pixelSize: 17
@@ -104,14 +108,15 @@ SectionPage {
 
     CardFrame {
         objectName: "lessonPreview"
-        visible: section.firstCourse !== null
+        visible: section.firstCourse.present
         padding: 8
         spacing: 0
         Repeater {
-            model: section.lessonLines
+            model: courses.continueLessons
             RowLayout {
                 id: lessonLine
-                required property var modelData
+                required property string timeText
+                required property string title
                 required property int index
                 objectName: "lessonPreviewRow_" + index
                 Layout.fillWidth: true
@@ -120,7 +125,7 @@ SectionPage {
                 PlainLabel {
                     objectName: "lessonPreviewTime"
                     Layout.preferredWidth: 64
-                    text: lessonLine.modelData.timeText
+                    text: lessonLine.timeText
                     color: Theme.gold
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
@@ -128,7 +133,7 @@ SectionPage {
                 PlainLabel {
                     objectName: "lessonPreviewTitle"
                     Layout.fillWidth: true
-                    text: lessonLine.modelData.title
+                    text: lessonLine.title
                     color: Theme.ink
                     font.pixelSize: 14
                     maximumLineCount: 1
@@ -140,9 +145,9 @@ SectionPage {
 
     RankingCard {
         objectName: "rankingCard"
-        visible: section.firstCourse !== null
+        visible: section.firstCourse.present
         Layout.fillWidth: true
         stats: section.services.classLearning
-        courseTitle: section.firstCourse ? section.firstCourse.displayTitle : ""
+        courseTitle: section.firstCourse.displayTitle
     }
 }

@@ -14,8 +14,17 @@ SectionPage {
     signal openLive(string liveId)
     signal openStudy(string courseId)
 
-    readonly property var live: services.catalogue.liveSessions.length > 0 ? services.catalogue.liveSessions[0] : null
-    readonly property var firstCourse: services.catalogue.courses.length > 0 ? services.catalogue.courses[0] : null
+    readonly property liveSessionCard live: schedule.nextSession
+    readonly property courseCard firstCourse: courses.continueCourse
+
+    LiveSchedule {
+        id: schedule
+        catalogue: section.services.catalogue
+    }
+    CourseList {
+        id: courses
+        catalogue: section.services.catalogue
+    }
 
     eyebrow: "LIVE CLASS"
     title: "直播与回放"
@@ -23,7 +32,7 @@ SectionPage {
 
     PlaceholderCard {
         objectName: "livePlaceholder"
-        visible: !section.live
+        visible: !section.live.present
         glyph: "\ue639"
         title: "等待直播排期同步"
         text: "班级直播发布后，回放与排期会按权益同步。"
@@ -32,16 +41,16 @@ SectionPage {
 
     HeroCard {
         objectName: "liveHero"
-        visible: section.live !== null
+        visible: section.live.present
         Badge {
             objectName: "liveStartsAt"
             dark: true
-            text: section.live ? section.live.startsAtText : ""
+            text: section.live.startsAtText
         }
         PlainLabel {
             objectName: "liveHeroTitle"
             Layout.fillWidth: true
-            text: section.live ? section.live.classLabel : ""
+            text: section.live.classLabel
             color: "white"
             font.pixelSize: 22
             font.weight: Font.Bold
@@ -51,7 +60,7 @@ SectionPage {
             objectName: "liveHeroCourse"
             Layout.fillWidth: true
             visible: text.length > 0
-            text: section.live ? section.live.courseLabel : ""
+            text: section.live.courseLabel
             color: "#D9CDB6"
             font.pixelSize: 14
             maximumLineCount: 1
@@ -64,13 +73,13 @@ SectionPage {
             tonal: true
             textColor: "#F3E6C8"
             text: "进入直播间"
-            onClicked: section.openLive(section.live.id)
+            onClicked: section.openLive(section.live.liveId)
         }
     }
 
     CardFrame {
         objectName: "liveDetail"
-        visible: section.live !== null
+        visible: section.live.present
         RowLayout {
             Layout.fillWidth: true
             spacing: 12
@@ -79,7 +88,7 @@ SectionPage {
                 spacing: 4
                 PlainLabel {
                     Layout.fillWidth: true
-                    text: section.live ? section.live.classLabel : ""
+                    text: section.live.classLabel
                     color: Theme.ink
                     font.pixelSize: 15
                     font.weight: Font.DemiBold
@@ -88,7 +97,7 @@ SectionPage {
                 PlainLabel {
                     Layout.fillWidth: true
                     visible: text.length > 0
-                    text: section.live ? section.live.courseLabel : ""
+                    text: section.live.courseLabel
                     color: Theme.inkSoft
                     font.pixelSize: 13
                     maximumLineCount: 1
@@ -97,7 +106,7 @@ SectionPage {
                 PlainLabel {
                     objectName: "liveReservation"
                     Layout.fillWidth: true
-                    text: section.live ? section.live.reservationLine : ""
+                    text: section.live.reservationLine
                     color: Theme.inkSoft
                     font.pixelSize: 13
                 }
@@ -111,18 +120,18 @@ SectionPage {
 
     InfoRow {
         objectName: "liveRow"
-        visible: section.live !== null
-        title: section.live ? section.live.classLabel : ""
-        text: section.live ? section.live.courseLabel : ""
+        visible: section.live.present
+        title: section.live.classLabel
+        text: section.live.courseLabel
         action: "进入"
-        onActivated: section.openLive(section.live.id)
+        onActivated: section.openLive(section.live.liveId)
     }
 
     InfoRow {
         objectName: "replayRow"
-        visible: section.firstCourse !== null
-        title: section.firstCourse ? section.firstCourse.displayTitle : ""
-        text: section.firstCourse ? section.firstCourse.courseLabel : ""
+        visible: section.firstCourse.present
+        title: section.firstCourse.displayTitle
+        text: section.firstCourse.courseLabel
         action: "回放"
         onActivated: section.openStudy(section.firstCourse.courseId)
     }

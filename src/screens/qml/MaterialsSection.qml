@@ -27,9 +27,14 @@ SectionPage {
         services: section.services
     }
 
+    MaterialList {
+        id: materials
+        catalogue: section.services.catalogue
+    }
+
     PlaceholderCard {
         objectName: "materialsPlaceholder"
-        visible: section.services.catalogue.materials.length === 0
+        visible: materials.count === 0
         glyph: "\ue873"
         title: "资料待同步"
         text: "课程资料导入后台后，会按手机号和课程权益展示在这里。"
@@ -37,14 +42,16 @@ SectionPage {
     }
 
     Repeater {
-        model: section.services.catalogue.materials
+        model: materials
         InfoRow {
-            required property var modelData
-            objectName: "materialRow_" + modelData.materialId
-            title: modelData.title
-            text: modelData.detailLine
+            id: material
+            required property string materialId
+            required title
+            required property string detailLine
+            objectName: "materialRow_" + materialId
+            text: detailLine
             action: "查看"
-            onActivated: access.open(modelData.materialId)
+            onActivated: access.open(material.materialId)
         }
     }
 }

@@ -14,7 +14,7 @@ Item {
     id: portal
     objectName: "portalShell"
     required property AppServices services
-    // The PortalRole's rank, from the session gate.
+    // The PortalRoles.PortalRole, from the session gate.
     required property int role
     signal openStudy(string courseId)
     signal openLive(string liveId)
@@ -34,14 +34,16 @@ Item {
     // One navigation entry: glyph over label, gold when selected.
     component NavEntry: AbstractButton {
         id: entry
-        required property var modelData
+        required property string key
+        required property string label
+        required property string glyph
         required property int index
         readonly property bool selected: portalState.selectedIndex === index // qmllint disable unqualified
         property bool dark: true
 
-        objectName: "nav_" + modelData.key
-        text: modelData.label
-        Accessible.name: modelData.label
+        objectName: "nav_" + key
+        text: label
+        Accessible.name: label
         Accessible.role: Accessible.PageTab
         Accessible.selected: selected
         focusPolicy: Qt.StrongFocus
@@ -61,7 +63,7 @@ Item {
             spacing: 2
             PlainLabel {
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: entry.modelData.glyph
+                text: entry.glyph
                 font.family: Theme.iconFamily
                 font.pixelSize: 24
                 color: entry.selected ? Theme.gold : (entry.dark ? "#B9AE9C" : Theme.inkSoft)
@@ -69,7 +71,7 @@ Item {
             }
             PlainLabel {
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: entry.modelData.label
+                text: entry.label
                 font.pixelSize: 12
                 font.weight: entry.selected ? Font.Bold : Font.Normal
                 color: entry.selected ? (entry.dark ? "white" : Theme.ink) : (entry.dark ? "#B9AE9C" : Theme.inkSoft)
@@ -123,17 +125,18 @@ Item {
             model: portalState.sections
             Loader {
                 id: sectionLoader
-                required property var modelData
-                required property int index
-                objectName: "portalPage_" + modelData.key
+                required property string key
+                required property string page
+                objectName: "portalPage_" + key
+                // qmllint disable unqualified
                 sourceComponent: {
-                    switch (modelData.page) {
+                    switch (page) {
                     case "": break
                     case "courses": return courseOpsPage
                     case "security": return securityPage
                     default: return consolePage
                     }
-                    switch (modelData.key) {
+                    switch (key) {
                     case "learn": return learnPage
                     case "courses": return coursesPage
                     case "live": return livePage
@@ -141,11 +144,12 @@ Item {
                     default: return accountPage
                     }
                 }
+                // qmllint enable unqualified
 
                 Component {
                     id: consolePage
                     ConsoleSection {
-                        pageKey: sectionLoader.modelData.page // qmllint disable unqualified
+                        pageKey: sectionLoader.page // qmllint disable unqualified
                         onOpenDetail: row => portal.openConsoleDetail(row) // qmllint disable unqualified
                         onOpenLiveConsole: portal.openLiveConsole() // qmllint disable unqualified
                     }

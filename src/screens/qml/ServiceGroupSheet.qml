@@ -2,14 +2,15 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Veltrano.Ui
 
 // A bottom sheet listing the school service groups, each with a button that copies its
 // QQ group number.
 Drawer {
     id: sheet
     objectName: "serviceGroupSheet"
-    // Maps of title, summary and qqGroup.
-    property var groups: []
+    // Rows of title, summary and qqGroup.
+    required property ServiceGroupList groups
     signal copyRequested(string qqGroup)
 
     parent: Overlay.overlay
@@ -49,7 +50,9 @@ Drawer {
                 model: sheet.groups
                 CardFrame {
                     id: group
-                    required property var modelData
+                    required property string title
+                    required property string summary
+                    required property string qqGroup
                     required property int index
                     objectName: "serviceGroup_" + index
                     padding: 14
@@ -62,7 +65,7 @@ Drawer {
                             PlainLabel {
                                 objectName: "serviceGroupTitle"
                                 Layout.fillWidth: true
-                                text: group.modelData.title
+                                text: group.title
                                 color: Theme.ink
                                 font.pixelSize: 15
                                 font.weight: Font.DemiBold
@@ -71,7 +74,7 @@ Drawer {
                             PlainLabel {
                                 objectName: "serviceGroupSummary"
                                 Layout.fillWidth: true
-                                text: group.modelData.summary
+                                text: group.summary
                                 color: Theme.inkSoft
                                 font.pixelSize: 13
                                 wrapMode: Text.Wrap
@@ -79,12 +82,12 @@ Drawer {
                         }
                         PillButton {
                             objectName: "copyGroupButton"
-                            visible: group.modelData.qqGroup.length > 0
+                            visible: group.qqGroup.length > 0
                             filled: false
                             implicitHeight: 36
                             text: "复制群号"
-                            Accessible.name: "复制群号 " + group.modelData.title
-                            onClicked: sheet.copyRequested(group.modelData.qqGroup)
+                            Accessible.name: "复制群号 " + group.title
+                            onClicked: sheet.copyRequested(group.qqGroup)
                         }
                     }
                 }
