@@ -3,8 +3,10 @@
 // driver kills the server (SIGKILL) and starts it again every 60–120 s, a relay in front of
 // it cuts answers off mid-way, and media links live only 60 s. At the end every progress
 // report the client saw accepted must be stored by the server exactly once (by eventId), and
-// the client's memory after the first 5 minutes (half the run when shorter) may grow by less
-// than 10 %. Prints the figures; exits 1 when a check fails.
+// the client's memory after the first 5 minutes may grow by less than 10 %. Runs shorter than
+// 10 minutes measure from half the run and only print the growth: their baseline still holds
+// the warm-up (caches, the engine's first allocations). Prints the figures; exits 1 when a
+// check fails.
 #include "backend/account_summary.h"
 #include "backend/backend_client.h"
 #include "backend/https_transport.h"
@@ -46,8 +48,10 @@ namespace {
 
 const QString phone = QStringLiteral("13800000001");
 const char deviceId[] = "DV00C0FFEE00C0FFEE";
+// Lessons that play; the demo's deliberate refusals (encrypted only, nothing published,
+// update required) would only show up as failed starts.
 const QStringList lessons = {"C27-COMM-L01", "C27-COMM-L02", "C27-COMM-L03", "C27-COMM-L04",
-                             "C27-COMM-L05", "C27-COMM-L08", "C27-COMM-L09", "C27-COMM-L10"};
+                             "C27-COMM-L09", "C27-COMM-L10"};
 
 QRandomGenerator &randomness() { return *QRandomGenerator::global(); }
 
@@ -77,8 +81,9 @@ qint64 residentKiB()
 }
 
 // A TCP relay on loopback in front of the server (TLS passes through untouched). It follows
-// the server to its new port after a restart and cuts one answer in `cutOneIn` off after a
-// random part of it, as a dropped connection does.
+// the server to its new port after a restart and cuts one connection in `cutOneIn` off after a
+// random number of answer bytes, as a dropped connection does. The client keeps connections
+// alive across calls, so a cut lands in the middle of some later answer, not only the first.
 class CuttingRelay : public QObject
 {
 public:
@@ -91,15 +96,17 @@ public:
     quint16 port() const { return m_listener.serverPort(); }
     void setTarget(quint16 port) { m_target = port; }
     int cuts() const { return m_cuts; }
+    int connections() const { return m_connections; }
 
 private:
     void accept()
     {
         while (QTcpSocket *client = m_listener.nextPendingConnection()) {
             auto *server = new QTcpSocket(client);
+            ++m_connections;
             // Bytes of the answer to let through before cutting; -1 never cuts.
             auto allowance = std::make_shared<qint64>(
-                int(randomness().bounded(m_cutOneIn)) == 0 ? qint64(randomness().bounded(1, 20000)) : -1);
+                int(randomness().bounded(m_cutOneIn)) == 0 ? qint64(randomness().bounded(1, 6'000)) : -1);
             const auto end = [client] { client->abort(); client->deleteLater(); };
             connect(client, &QTcpSocket::readyRead, server,
                     [client, server] { server->write(client->readAll()); });
@@ -132,6 +139,7 @@ private:
     quint16 m_target = 0;
     const int m_cutOneIn;
     int m_cuts = 0;
+    int m_connections = 0;
 };
 
 QStringList serverArguments(const QString &mediaDir)
@@ -250,7 +258,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "soak: %s\n", qPrintable(server.errorString()));
         return 1;
     }
-    CuttingRelay relay(20);
+    CuttingRelay relay(3);
     relay.setTarget(server.endpoint().port());
 
     int restarts = 0;
@@ -294,8 +302,11 @@ int main(int argc, char *argv[])
         ++plays;
         const bool ready = waitFor([&] { return client.controller->ready() || client.controller->hasError(); }, 60s)
             && client.controller->ready();
-        if (!ready)
+        if (!ready) {
             ++playErrors;
+            std::fprintf(stderr, "soak: a lesson did not start: %s\n",
+                         qPrintable(client.controller->errorText()));
+        }
         const qint64 playUntil = std::min(runMs, clock.elapsed() + randomness().bounded(30'000, 90'001));
         waitFor([&] {
             if (clock.elapsed() >= baselineAtMs) {
@@ -325,18 +336,21 @@ int main(int argc, char *argv[])
         missing += count == 0;
         duplicated += count > 1;
     }
+    const bool memoryChecked = runMs >= 10 * 60'000;
     const double growth = baselineKiB ? 100.0 * double(peakAfterBaselineKiB - baselineKiB) / double(baselineKiB) : 0;
-    std::printf("soak: %.1f min, %d server kills, %d answers cut by the relay, %d lesson plays"
+    std::printf("soak: %.1f min, %d server kills, %d of %d connections cut by the relay, %d lesson plays"
                 " (%d did not start), queue drained: %s (%zu records left, refused)\n",
-                double(clock.elapsed()) / 60'000, restarts, relay.cuts(), plays, playErrors,
+                double(clock.elapsed()) / 60'000, restarts, relay.cuts(), relay.connections(), plays, playErrors,
                 drained ? "yes" : "no", leftInQueue);
     std::printf("  progress reports accepted: %lld (accepted twice: %d), stored: missing %d,"
                 " more than once %d\n",
                 static_cast<long long>(accepted.size()), acceptedTwice, missing, duplicated);
-    std::printf("  client memory: %lld KiB at %.1f min, peak after it %lld KiB (%+.1f %%)\n",
+    std::printf("  client memory: %lld KiB at %.1f min, peak after it %lld KiB (%+.1f %%%s)\n",
                 static_cast<long long>(baselineKiB), double(baselineAtMs) / 60'000,
-                static_cast<long long>(peakAfterBaselineKiB), growth);
-    const bool passed = drained && missing == 0 && duplicated == 0 && growth < 10.0 && !accepted.isEmpty();
+                static_cast<long long>(peakAfterBaselineKiB), growth,
+                memoryChecked ? "" : ", not checked in a run under 10 min");
+    const bool passed = drained && missing == 0 && duplicated == 0 && !accepted.isEmpty()
+        && (!memoryChecked || growth < 10.0);
     std::printf("soak: %s\n", passed ? "passed" : "FAILED");
     return passed ? 0 : 1;
 }
