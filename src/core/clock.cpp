@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <chrono>
 
 namespace {
 
@@ -12,6 +13,11 @@ class SystemClock final : public Clock
 public:
     SystemClock() { m_monotonic.start(); }
     qint64 nowMs() const override { return QDateTime::currentMSecsSinceEpoch(); }
+    qint64 nowUs() const override
+    {
+        using namespace std::chrono;
+        return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+    }
     qint64 monotonicMs() const override { return m_monotonic.elapsed(); }
 
 private:

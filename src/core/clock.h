@@ -12,6 +12,8 @@ public:
     virtual ~Clock() = default;
     // Milliseconds since the epoch.
     virtual qint64 nowMs() const = 0;
+    // Microseconds since the epoch, for names that must differ within one millisecond.
+    virtual qint64 nowUs() const { return nowMs() * 1000; }
     // Milliseconds on a clock that never jumps; only differences are meaningful.
     virtual qint64 monotonicMs() const = 0;
     // Completes after at least `duration` (a precise timer on the real clock).

@@ -104,6 +104,12 @@ QCoro::Task<LearningFolder> DeviceChannel::learningFolder()
     co_return LearningFolder{path, {}};
 }
 
+QCoro::Task<QString> DeviceChannel::picturesFolder()
+{
+    const QString path = trimmedText(co_await invoke(QStringLiteral("getPicturesPath")));
+    co_return QDir::isRelativePath(path) ? QString() : QDir::cleanPath(path);
+}
+
 QCoro::Task<QString> DeviceChannel::installDeviceId()
 {
     co_return trimmedText(co_await invoke(QStringLiteral("getInstallDeviceId")));

@@ -33,6 +33,8 @@ public:
     QCoro::Task<bool> openUrl(QString url);
     // The `learning` sub-folder of the application data folder, created when missing.
     QCoro::Task<LearningFolder> learningFolder();
+    // The user's pictures folder as the host names it, absolute; "" when the host has none.
+    QCoro::Task<QString> picturesFolder();
     // The host's install identifier, trimmed; "" when the host has none or fails.
     QCoro::Task<QString> installDeviceId();
     // The stored session text; "" when none or on any error.

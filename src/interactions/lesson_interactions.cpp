@@ -382,6 +382,13 @@ void LessonInteractions::jumpToAt(int row)
         jumpTo(m_timeline.records().at(row));
 }
 
+void LessonInteractions::addTimelineEntry(const TimelineEntry &entry)
+{
+    QList<TimelineEntry> entries = m_timeline.records();
+    entries.append(entry);
+    setTimeline(std::move(entries));
+}
+
 void LessonInteractions::clearLists()
 {
     m_comments.clear();

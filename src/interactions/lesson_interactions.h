@@ -68,6 +68,8 @@ public:
     QCoro::Task<> editEntry(TimelineEntry entry);
     QCoro::Task<> deleteEntry(TimelineEntry entry);
     void jumpTo(const TimelineEntry &entry);
+    // Puts an entry just stored for the lesson shown into its timeline, in position order.
+    void addTimelineEntry(const TimelineEntry &entry);
 
     // The same operations for the views, by timeline row; each result that the page flashes
     // comes through `flashed`.

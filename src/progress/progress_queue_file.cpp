@@ -1,6 +1,7 @@
 #include "progress/progress_queue_file.h"
 
 #include "backend/mask_phone.h"
+#include "core/file_sync.h"
 #include "progress/progress_logging.h"
 #include "progress/queue_storage_error.h"
 
@@ -12,13 +13,6 @@
 #include <QTemporaryFile>
 #include <filesystem>
 #include <system_error>
-
-#ifdef Q_OS_WIN
-#include <io.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -39,34 +33,6 @@ QString loggedName(const QString &path)
     return match.hasMatch() ? QString(name).replace(match.capturedStart(), match.capturedLength(),
                                                     maskPhone(match.captured()))
                             : name;
-}
-
-bool syncToDisk(QFile &file)
-{
-    if (!file.flush())
-        return false;
-#ifdef Q_OS_WIN
-    return ::_commit(file.handle()) == 0;
-#else
-    return ::fsync(file.handle()) == 0;
-#endif
-}
-
-// Makes a rename in `folder` durable. Windows has no folder handle to flush; NTFS journals
-// the rename itself.
-bool syncFolder(const QString &folder)
-{
-#ifdef Q_OS_WIN
-    Q_UNUSED(folder);
-    return true;
-#else
-    const int handle = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (handle < 0)
-        return false;
-    const bool synced = ::fsync(handle) == 0;
-    ::close(handle);
-    return synced;
-#endif
 }
 
 std::error_code renameReplacing(const QString &from, const QString &to)

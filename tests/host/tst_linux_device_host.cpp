@@ -6,6 +6,7 @@
 
 #include <QGuiApplication>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QWindow>
 
 using Kind = DeviceError::Kind;
@@ -23,6 +24,7 @@ private slots:
     void answersWithoutPlatform_data();
     void answersWithoutPlatform();
     void fullscreenTogglesOnlyItsFlag();
+    void picturesPathFollowsXdgUserDirs();
     void dataPathIsAbsolute();
 };
 
@@ -122,6 +124,24 @@ void LinuxDeviceHostTest::fullscreenTogglesOnlyItsFlag()
     QCOMPARE(window.windowStates(), Qt::WindowMaximized | Qt::WindowFullScreen);
     QCOMPARE(awaitTask(host.invoke("setFullscreen", {{"enabled", false}})).value, QVariant(true));
     QCOMPARE(window.windowStates(), Qt::WindowStates(Qt::WindowMaximized));
+}
+
+void LinuxDeviceHostTest::picturesPathFollowsXdgUserDirs()
+{
+    QTemporaryDir config;
+    QFile dirs(config.filePath(QStringLiteral("user-dirs.dirs")));
+    QVERIFY(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_PICTURES_DIR=\"$HOME/\xe5\x9b\xbe\xe7\x89\x87\"\n");
+    dirs.close();
+    const QByteArray previous = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    LinuxDeviceHost host(new RecorderWatch(QStringLiteral("/nonexistent")));
+    DeviceChannel channel(&host);
+
+    const QString pictures = awaitTask(channel.picturesFolder());
+
+    qputenv("XDG_CONFIG_HOME", previous);
+    QCOMPARE(pictures, QDir::homePath() + QStringLiteral("/图片"));
 }
 
 void LinuxDeviceHostTest::dataPathIsAbsolute()

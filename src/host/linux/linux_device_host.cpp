@@ -62,6 +62,8 @@ QCoro::Task<DeviceReply> LinuxDeviceHost::invoke(QString method, QVariantMap arg
         co_return openUrl(arguments);
     if (method == QLatin1String("getApplicationDataPath"))
         co_return applicationDataPath();
+    if (method == QLatin1String("getPicturesPath"))
+        co_return picturesPath();
     if (method == QLatin1String("setKeepScreenOn")) {
         if (!hasType(arguments, "enabled", QMetaType::Bool))
             co_return badArgument(method, "enabled", "a boolean");
@@ -115,5 +117,12 @@ DeviceReply LinuxDeviceHost::openUrl(const QVariantMap &arguments)
 DeviceReply LinuxDeviceHost::applicationDataPath() const
 {
     const QString path = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return DeviceReply::of(path.isEmpty() ? QVariant() : QVariant(path));
+}
+
+// The XDG pictures directory (user-dirs.dirs), else ~/Pictures.
+DeviceReply LinuxDeviceHost::picturesPath() const
+{
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     return DeviceReply::of(path.isEmpty() ? QVariant() : QVariant(path));
 }

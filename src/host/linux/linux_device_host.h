@@ -13,7 +13,8 @@ class SessionSecretStore;
 //
 // - enableScreenGuard starts the recorder watch and answers false: no Linux window system
 //   lets an application keep its window out of screen captures.
-// - the session lives in the system secret store; the data folder comes from XDG.
+// - the session lives in the system secret store; the data folder and the pictures folder
+//   come from XDG.
 // - getInstallDeviceId has no handler, so the client keeps its own identifier file.
 // - setKeepScreenOn uses the session bus screen saver service; setFullscreen the window
 //   given with setWindow; openUrl hands web addresses to the desktop.
@@ -37,6 +38,7 @@ private:
     DeviceReply setFullscreen(const QVariantMap &arguments);
     DeviceReply openUrl(const QVariantMap &arguments);
     DeviceReply applicationDataPath() const;
+    DeviceReply picturesPath() const;
 
     RecorderWatch *m_recorderWatch;
     SessionSecretStore *m_secrets;

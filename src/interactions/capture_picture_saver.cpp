@@ -1,0 +1,68 @@
+#include "interactions/capture_picture_saver.h"
+
+#include "core/clock.h"
+#include "core/file_sync.h"
+#include "host/device_channel.h"
+#include "interactions/interactions_logging.h"
+
+#include <QCoroFuture>
+#include <QDir>
+#include <QFile>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+const QString saveFailedText = QStringLiteral("图片保存失败");
+// Names tried after the first one is taken, one microsecond apart.
+constexpr int nameAttempts = 1000;
+
+QString pictureName(qint64 microseconds)
+{
+    return QStringLiteral("课程截图-%1.png").arg(microseconds);
+}
+
+// Runs off the GUI thread.
+SavedPicture writePicture(const QString &folder, qint64 microseconds, const QByteArray &png)
+{
+    if (!QDir().mkpath(folder)) {
+        qCWarning(lcCapture) << "cannot create the pictures folder" << folder;
+        return {{}, saveFailedText};
+    }
+    for (int attempt = 0; attempt < nameAttempts; ++attempt) {
+        QFile file(QDir(folder).filePath(pictureName(microseconds + attempt)));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (file.exists())
+                continue;
+            qCWarning(lcCapture) << "cannot create" << file.fileName() << file.errorString();
+            return {{}, saveFailedText};
+        }
+        if (file.write(png) != png.size() || !syncToDisk(file)) {
+            qCWarning(lcCapture) << "cannot write" << file.fileName() << file.errorString();
+            file.close();
+            file.remove();
+            return {{}, saveFailedText};
+        }
+        file.close();
+        syncFolder(folder);
+        return {file.fileName(), {}};
+    }
+    qCWarning(lcCapture) << "every picture name is taken in" << folder;
+    return {{}, saveFailedText};
+}
+
+} // namespace
+
+CapturePictureSaver::CapturePictureSaver(DeviceChannel &device, const Clock &clock)
+    : m_device(device), m_clock(clock)
+{
+}
+
+QCoro::Task<SavedPicture> CapturePictureSaver::save(QByteArray png)
+{
+    const qint64 microseconds = m_clock.nowUs();
+    const QString pictures = co_await m_device.picturesFolder();
+    if (pictures.isEmpty())
+        co_return SavedPicture{{}, noPicturesFolderText};
+    const QString folder = QDir(pictures).filePath(QStringLiteral("VELTRANO"));
+    co_return co_await QtConcurrent::run(writePicture, folder, microseconds, png);
+}

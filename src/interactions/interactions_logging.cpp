@@ -1,0 +1,3 @@
+#include "interactions/interactions_logging.h"
+
+Q_LOGGING_CATEGORY(lcCapture, "veltrano.interactions.capture")
