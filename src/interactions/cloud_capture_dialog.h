@@ -29,6 +29,8 @@ class CloudCaptureDialog : public QObject
     // The picture to preview: the job's address when it is an https address with a host,
     // else empty.
     Q_PROPERTY(QUrl previewUrl READ previewUrl NOTIFY changed)
+    // The job has a picture (whether or not it can be previewed).
+    Q_PROPERTY(bool hasPicture READ hasPicture NOTIFY changed)
     Q_PROPERTY(QString mainButtonText READ mainButtonText NOTIFY changed)
     Q_PROPERTY(bool mainEnabled READ mainEnabled NOTIFY changed)
     Q_PROPERTY(bool bookmarkShown READ bookmarkShown NOTIFY changed)
@@ -74,6 +76,7 @@ public:
     QString jobId() const { return m_jobId; }
     QString imageUrl() const { return m_imageUrl; }
     QUrl previewUrl() const;
+    bool hasPicture() const { return !m_imageUrl.isEmpty(); }
     const Json &quota() const { return m_quota; }
     QString requestId() const { return m_requestId; }
     QString mainButtonText() const;

@@ -1,6 +1,7 @@
 #include "screens/archive_page.h"
 
 #include "interactions/learning_archive.h"
+#include "core/clock.h"
 #include "screens/app_services.h"
 
 ArchivePage::ArchivePage(QObject *parent)
@@ -17,6 +18,9 @@ void ArchivePage::setServices(AppServices *services)
         {*services->backend, *services->account, *services->catalogue, *services->messageBar, *services->dialogs,
          [this](const QString &courseId, const QString &lessonId, qint64 positionMs) {
              emit studyPageRequested(courseId, lessonId, positionMs);
+         },
+         [this](const QString &lessonId, qint64 positionMs, const QString &jobId) {
+             openCapture(lessonId, positionMs, jobId);
          }},
         this);
     connect(m_archive, &LearningArchive::stateChanged, this, &ArchivePage::stateChanged);
@@ -38,6 +42,23 @@ QString ArchivePage::message() const
 QAbstractItemModel *ArchivePage::items() const
 {
     return m_archive ? m_archive->items() : nullptr;
+}
+
+void ArchivePage::openCapture(const QString &lessonId, qint64 positionMs, const QString &jobId)
+{
+    if (m_captureDialog)
+        return;
+    Clock &clock = m_services->clock ? *m_services->clock : Clock::system();
+    m_captureDialog = new CloudCaptureDialog({*m_services->backend, clock, *m_services->device}, lessonId,
+                                             positionMs, jobId, this);
+    connect(m_captureDialog, &CloudCaptureDialog::finished, this, [this] {
+        m_captureDialog->deleteLater();
+        m_captureDialog = nullptr;
+        emit captureDialogChanged();
+        reload(); // the job may have finished or failed meanwhile
+    });
+    emit captureDialogChanged();
+    m_captureDialog->open();
 }
 
 void ArchivePage::reload()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "interactions/cloud_capture_dialog.h"
+
 #include <QAbstractItemModel>
 #include <QObject>
 #include <QPointer>
@@ -20,6 +22,8 @@ class ArchivePage : public QObject
     Q_PROPERTY(QString message READ message NOTIFY stateChanged)
     // Rows in display order with roles itemId, groupTitle, title, detail, timeCode, canDelete.
     Q_PROPERTY(QAbstractItemModel *items READ items NOTIFY servicesChanged)
+    // The cloud capture dialog of an item being reopened; null while none is open.
+    Q_PROPERTY(CloudCaptureDialog *captureDialog READ captureDialog NOTIFY captureDialogChanged)
 public:
     explicit ArchivePage(QObject *parent = nullptr);
 
@@ -30,6 +34,7 @@ public:
     bool loading() const;
     QString message() const;
     QAbstractItemModel *items() const;
+    CloudCaptureDialog *captureDialog() const { return m_captureDialog; }
 
 public slots:
     void reload();
@@ -39,9 +44,14 @@ public slots:
 signals:
     void servicesChanged();
     void stateChanged();
+    void captureDialogChanged();
     void studyPageRequested(const QString &courseId, const QString &lessonId, qint64 positionMs);
 
 private:
     QPointer<AppServices> m_services;
+    // Opens the cloud capture dialog of a running job; the archive reloads once it closes.
+    void openCapture(const QString &lessonId, qint64 positionMs, const QString &jobId);
+
     LearningArchive *m_archive = nullptr; // child of this object
+    QPointer<CloudCaptureDialog> m_captureDialog;
 };

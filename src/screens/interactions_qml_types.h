@@ -1,7 +1,10 @@
 #pragma once
 
 #include "interactions/danmaku_visibility.h"
+#include "interactions/cloud_capture_dialog.h"
 #include "interactions/feedback_flash.h"
+#include "interactions/lesson_capture.h"
+#include "interactions/local_capture_dialog.h"
 #include "interactions/lesson_interactions.h"
 #include "interactions/text_prompt.h"
 
@@ -42,6 +45,30 @@ struct FeedbackFlashForeign
     QML_FOREIGN(FeedbackFlash)
     QML_NAMED_ELEMENT(FeedbackFlash)
     QML_UNCREATABLE("owned by the study page")
+};
+
+struct LessonCaptureForeign
+{
+    Q_GADGET
+    QML_FOREIGN(LessonCapture)
+    QML_NAMED_ELEMENT(LessonCapture)
+    QML_UNCREATABLE("owned by the study page")
+};
+
+struct LocalCaptureDialogForeign
+{
+    Q_GADGET
+    QML_FOREIGN(LocalCaptureDialog)
+    QML_NAMED_ELEMENT(LocalCaptureDialog)
+    QML_UNCREATABLE("opened by a capture")
+};
+
+struct CloudCaptureDialogForeign
+{
+    Q_GADGET
+    QML_FOREIGN(CloudCaptureDialog)
+    QML_NAMED_ELEMENT(CloudCaptureDialog)
+    QML_UNCREATABLE("opened by a capture or the learning archive")
 };
 
 // The list models of the layer (timeline, discussion, archive) as views bind to them.

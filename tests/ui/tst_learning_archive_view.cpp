@@ -2,7 +2,9 @@
 #include "catalogue/catalogue_store.h"
 #include "core/dialog_service.h"
 #include "core/message_bar.h"
+#include "host/device_channel.h"
 #include "screens/app_services.h"
+#include "support/fake_device_host.h"
 #include "support/fake_transport.h"
 #include "ui/component_host.h"
 #include "ui/window_probe.h"
@@ -42,6 +44,7 @@ private slots:
     void listsGroupsAndOpensTheLesson();
     void deletesAfterConfirmationAndShowsEmptyState();
     void emptyArchiveAndReloadButton();
+    void runningCloudJobReopensItsDialog();
 
 private:
     void load()
@@ -132,6 +135,33 @@ void LearningArchiveViewTest::emptyArchiveAndReloadButton()
     QVERIFY(!m_host->find(QStringLiteral("archiveEmpty"))->isVisible());
     QCOMPARE(m_host->findAll(QStringLiteral("archiveTitle")).first()->property("text").toString(),
              QStringLiteral("画面收藏"));
+}
+
+void LearningArchiveViewTest::runningCloudJobReopensItsDialog()
+{
+    FakeDeviceHost host;
+    DeviceChannel device(&host);
+    m_services.device = &device;
+    transport().answer(QStringLiteral("listLessonSnapshots"), parse(R"({"success":true,"snapshots":[]})"));
+    transport().answer(QStringLiteral("listLessonCaptures"), parse(R"({"success":true,"snapshots":[
+        {"id":"J7","captureJobId":"J7","lessonTitle":"第二讲","lessonId":"L2","positionMs":65000,"note":"生成中"}]})"));
+    transport().answer(QStringLiteral("getLessonCaptureQuota"),
+                       parse(R"({"success":true,"enabled":true,"captureMode":"cloud","limit":3,"remaining":2})"));
+    transport().answer(QStringLiteral("getLessonCapture"),
+                       parse(R"({"success":true,"pending":true,"state":"uncertain","msg":"仍在排队"})"));
+    load();
+    QTRY_VERIFY(m_host->find(QStringLiteral("archiveCard0")));
+
+    WindowProbe::click(&m_host->window, m_host->find(QStringLiteral("archiveCard0")));
+
+    QTRY_COMPARE(textOf(QStringLiteral("cloudCaptureStatus")), QStringLiteral("仍在排队"));
+    QCOMPARE(transport().sentFor(QStringLiteral("getLessonCapture")).constFirst()["jobId"], Json("J7"));
+    QCOMPARE(textOf(QStringLiteral("cloudCaptureMain")), QStringLiteral("刷新结果"));
+    QVERIFY(!m_host->find(QStringLiteral("cloudCaptureBookmark"))->isVisible());
+    QVERIFY(m_host->root->property("opened").toList().isEmpty());
+    WindowProbe::click(&m_host->window, m_host->find(QStringLiteral("cloudCaptureClose")));
+    QTRY_COMPARE(transport().sendCount(QStringLiteral("listLessonSnapshots")), 2); // reloaded
+    m_services.device = nullptr;
 }
 
 QTEST_MAIN(LearningArchiveViewTest)

@@ -199,4 +199,8 @@ Page {
             font.pixelSize: 14
         }
     }
+
+    CloudCaptureView {
+        capture: archive.captureDialog
+    }
 }
