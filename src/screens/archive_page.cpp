@@ -3,6 +3,7 @@
 #include "interactions/learning_archive.h"
 #include "core/clock.h"
 #include "screens/app_services.h"
+#include "screens/refresh_command.h"
 
 ArchivePage::ArchivePage(QObject *parent)
     : QObject(parent)
@@ -32,6 +33,11 @@ void ArchivePage::setServices(AppServices *services)
 bool ArchivePage::loading() const
 {
     return m_archive && m_archive->loading();
+}
+
+QString ArchivePage::reloadLabel() const
+{
+    return refreshLabel(loading(), QStringLiteral("刷新"));
 }
 
 QString ArchivePage::message() const

@@ -19,6 +19,8 @@ class ArchivePage : public QObject
     QML_ELEMENT
     Q_PROPERTY(AppServices *services READ services WRITE setServices NOTIFY servicesChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
+    // The reload button's label: "刷新", or "正在刷新" while loading.
+    Q_PROPERTY(QString reloadLabel READ reloadLabel NOTIFY stateChanged)
     Q_PROPERTY(QString message READ message NOTIFY stateChanged)
     // Rows in display order with roles itemId, groupTitle, title, detail, timeCode, canDelete.
     Q_PROPERTY(QAbstractItemModel *items READ items NOTIFY servicesChanged)
@@ -32,6 +34,7 @@ public:
     void setServices(AppServices *services);
 
     bool loading() const;
+    QString reloadLabel() const;
     QString message() const;
     QAbstractItemModel *items() const;
     CloudCaptureDialog *captureDialog() const { return m_captureDialog; }

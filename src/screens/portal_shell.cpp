@@ -2,6 +2,23 @@
 
 #include "catalogue/catalogue_store.h"
 
+PortalShell::PortalShell(QObject *parent)
+    : QObject(parent),
+      m_courseRefresh(QStringLiteral("刷新课程"), &CatalogueStore::refreshCoursesAndReport, this),
+      m_materialRefresh(QStringLiteral("刷新资料"), &CatalogueStore::refreshMaterialsAndReport, this)
+{
+}
+
+void PortalShell::setCatalogue(CatalogueStore *catalogue)
+{
+    if (catalogue == m_catalogue)
+        return;
+    m_catalogue = catalogue;
+    m_courseRefresh.setCatalogue(catalogue);
+    m_materialRefresh.setCatalogue(catalogue);
+    emit catalogueChanged();
+}
+
 void PortalShell::setRole(PortalRole role)
 {
     if (role == m_role)
@@ -26,45 +43,4 @@ void PortalShell::select(int index)
         m_catalogue->startCourseRefresh();
     else if (key == QLatin1String("materials"))
         m_catalogue->startMaterialRefresh();
-}
-
-void PortalShell::requestCourseRefresh()
-{
-    QCoro::connect(refreshCourses(), this, [] {});
-}
-
-void PortalShell::requestMaterialRefresh()
-{
-    QCoro::connect(refreshMaterials(), this, [] {});
-}
-
-QCoro::Task<> PortalShell::refreshCourses()
-{
-    return refresh(List::courses);
-}
-
-QCoro::Task<> PortalShell::refreshMaterials()
-{
-    return refresh(List::materials);
-}
-
-QCoro::Task<> PortalShell::refresh(List list)
-{
-    const bool courses = list == List::courses;
-    bool &refreshing = courses ? m_coursesRefreshing : m_materialsRefreshing;
-    CatalogueStore *catalogue = m_catalogue;
-    if (refreshing || !catalogue)
-        co_return;
-    refreshing = true;
-    emit refreshingChanged();
-
-    QPointer<PortalShell> self(this);
-    if (courses)
-        co_await catalogue->refreshCoursesAndReport();
-    else
-        co_await catalogue->refreshMaterialsAndReport();
-    if (!self)
-        co_return;
-    refreshing = false;
-    emit refreshingChanged();
 }

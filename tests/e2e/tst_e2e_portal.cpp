@@ -162,8 +162,8 @@ private slots:
         QVERIFY(!client.catalogue.courses().isEmpty());
 
         PortalShell shell;
-        shell.setProperty("catalogue", QVariant::fromValue(&client.catalogue));
-        awaitTask(shell.refreshCourses());
+        shell.setCatalogue(&client.catalogue);
+        awaitTask(shell.courseRefresh()->run());
         QCOMPARE(client.messages.text(), QString("课程已更新"));
 
         const auto material = std::find_if(client.catalogue.materials().begin(), client.catalogue.materials().end(),

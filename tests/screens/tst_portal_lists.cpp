@@ -3,6 +3,7 @@
 #include "screens/course_list.h"
 #include "screens/live_schedule.h"
 #include "screens/portal_section_list.h"
+#include "screens/portal_shell.h"
 #include "support/async_test.h"
 #include "support/fake_transport.h"
 #include "support/model_cell.h"
@@ -99,6 +100,34 @@ private slots:
         QVERIFY(awaitTask(catalogue.refreshCourses()));
         QCOMPARE(changed.count(), 1);
         QCOMPARE(schedule.nextSession().courseLabel, QString());
+    }
+
+    // The button's label comes with its state, and a press while the refresh runs sends nothing.
+    void refreshRunsOnceAtATime()
+    {
+        FakeBackend backend;
+        backend.client.setAccountPhone(QStringLiteral("13800000000"));
+        backend.client.setSessionToken(QStringLiteral("token-1"));
+        backend.transport->delay = std::chrono::milliseconds(5);
+        backend.transport->answer("listMyCourses", answer(Json::array({course("A")})));
+        MessageBar messages;
+        CatalogueStore catalogue(backend.client, messages);
+        PortalShell shell;
+        shell.setCatalogue(&catalogue);
+        RefreshCommand &refresh = *shell.courseRefresh();
+        QCOMPARE(refresh.label(), QString("刷新课程"));
+
+        QCoro::Task<> first = refresh.run();
+        QVERIFY(refresh.busy());
+        QCOMPARE(refresh.label(), QString("正在刷新"));
+        awaitTask(refresh.run()); // ends at once
+        QVERIFY(refresh.busy());
+        awaitTask(std::move(first));
+        QVERIFY(!refresh.busy());
+        QCOMPARE(refresh.label(), QString("刷新课程"));
+        QCOMPARE(backend.transport->sendCount("listMyCourses"), 1);
+        QCOMPARE(messages.text(), QString("课程已更新"));
+        QCOMPARE(shell.materialRefresh()->label(), QString("刷新资料"));
     }
 
     void sectionsFollowTheRole()

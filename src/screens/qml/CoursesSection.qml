@@ -17,9 +17,9 @@ SectionPage {
     subtitle: "课程 · 进度"
     headerAction: RefreshButton {
         objectName: "refreshCoursesButton"
-        idleText: "刷新课程"
-        busy: section.shell.coursesRefreshing
-        onClicked: section.shell.requestCourseRefresh()
+        text: section.shell.courseRefresh.label
+        busy: section.shell.courseRefresh.busy
+        onClicked: section.shell.courseRefresh.trigger()
     }
 
     CourseList {

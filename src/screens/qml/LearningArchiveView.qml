@@ -61,7 +61,7 @@ Page {
             }
             RefreshButton {
                 objectName: "archiveReloadButton"
-                idleText: "刷新"
+                text: archive.reloadLabel
                 busy: archive.loading
                 onClicked: archive.reload()
             }

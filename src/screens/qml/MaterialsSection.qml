@@ -17,9 +17,9 @@ SectionPage {
     subtitle: "讲义 · 真题 · 内部资讯"
     headerAction: RefreshButton {
         objectName: "refreshMaterialsButton"
-        idleText: "刷新资料"
-        busy: section.shell.materialsRefreshing
-        onClicked: section.shell.requestMaterialRefresh()
+        text: section.shell.materialRefresh.label
+        busy: section.shell.materialRefresh.busy
+        onClicked: section.shell.materialRefresh.trigger()
     }
 
     MaterialOpener {

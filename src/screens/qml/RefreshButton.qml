@@ -3,11 +3,10 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 
-// A section's refresh command: its label with a refresh glyph while idle, "正在刷新" with
-// an hourglass and disabled while the refresh runs.
+// A section's refresh command: its label (which its view model words for either state)
+// with a refresh glyph while idle, with an hourglass and disabled while the refresh runs.
 Button {
     id: control
-    property string idleText
     property bool busy: false
 
     enabled: !busy
@@ -18,7 +17,6 @@ Button {
     bottomInset: 0
     leftInset: 0
     rightInset: 0
-    text: busy ? "正在刷新" : idleText
     Accessible.name: text
 
     contentItem: RowLayout {
