@@ -1,5 +1,6 @@
 #pragma once
 
-// Prepares the Quick UI before the first engine is created: the controls style and the
-// font fallbacks that make Chinese text render in one face on Linux desktops.
+// Prepares the Quick UI before the first engine is created: the controls style, accessible
+// states that follow the items' enabled state, and the font fallbacks that make Chinese
+// text render in one face on Linux desktops.
 void prepareUi();

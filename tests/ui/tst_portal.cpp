@@ -62,18 +62,7 @@ class PortalTest : public QObject
         explicit Portal(const char *role = "student") : Portal(studentAnswer(role)) {}
         explicit Portal(Json signInAnswer)
         {
-            ui.backend.transport->answer("getAppConfig", {{"success", true}, {"config", Json::object()}});
-            ui.backend.transport->answer("loginAppAccount", std::move(signInAnswer));
-            ui.backend.transport->answer("logoutAppSession", {{"success", true}});
-            ui.host.answer(QStringLiteral("getInstallDeviceId"), QStringLiteral("DV00000000000000AA"));
-            ui.load();
-            QTRY_VERIFY(ui.sessionGate.signInForm());
-            SignInForm *c = ui.sessionGate.signInForm();
-            c->setPhone("13800001234");
-            c->setPassword("pw");
-            c->setAgreed(true);
-            awaitTask(c->signIn());
-            QTRY_VERIFY(shown("portalShell"));
+            QVERIFY(ui.loadSignedIn(std::move(signInAnswer)));
         }
 
         QQuickItem *shown(const QString &name) const

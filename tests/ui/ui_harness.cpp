@@ -78,6 +78,25 @@ QQuickWindow *UiHarness::load()
     return window;
 }
 
+bool UiHarness::loadSignedIn(Json signInAnswer)
+{
+    backend.transport->answer("getAppConfig", {{"success", true}, {"config", Json::object()}});
+    backend.transport->answer("loginAppAccount", std::move(signInAnswer));
+    backend.transport->answer("logoutAppSession", {{"success", true}});
+    host.answer(QStringLiteral("getInstallDeviceId"), QStringLiteral("DV00000000000000AA"));
+    if (!load() || !QTest::qWaitFor([this] { return sessionGate.signInForm() != nullptr; }))
+        return false;
+    SignInForm *form = sessionGate.signInForm();
+    form->setPhone("13800001234");
+    form->setPassword("pw");
+    form->setAgreed(true);
+    QCoro::waitFor(form->signIn());
+    return QTest::qWaitFor([this] {
+        const QQuickItem *shell = find(QStringLiteral("portalShell"));
+        return shell && shell->isVisible();
+    });
+}
+
 QQuickItem *UiHarness::find(const QString &objectName) const
 {
     return WindowProbe::find(window, objectName);

@@ -38,6 +38,9 @@ public:
 
     // Loads the root; the configuration answer must be scripted before.
     QQuickWindow *load();
+    // Loads the root and signs in through the form as 13800001234 with this sign-in answer;
+    // true once the portal shows.
+    bool loadSignedIn(Json signInAnswer);
 
     // The visible item tree is searched, popups and the overlay layer included: items made
     // by repeaters have a visual parent but no object parent.

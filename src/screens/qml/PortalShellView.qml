@@ -31,8 +31,9 @@ Item {
         catalogue: portal.services.catalogue
     }
 
-    // One navigation entry: glyph over label, gold when selected.
-    component NavEntry: AbstractButton {
+    // One navigation entry: glyph over label, gold when selected. A tab button, so that it
+    // reads as a page tab to assistive tools (Accessible.role does not hold on a button).
+    component NavEntry: TabButton {
         id: entry
         required property string key
         required property string label
@@ -44,7 +45,6 @@ Item {
         objectName: "nav_" + key
         text: label
         Accessible.name: label
-        Accessible.role: Accessible.PageTab
         Accessible.selected: selected
         focusPolicy: Qt.StrongFocus
         // Centres glyph and label in the entry: the column itself only grows downwards.

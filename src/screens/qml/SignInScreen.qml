@@ -272,7 +272,8 @@ Item {
                 maximumLength: 32
                 echoMode: screen.form.showPassword ? TextInput.Normal : TextInput.Password
                 rightPadding: toggle.width + 8
-                Accessible.name: "密码"
+                // Its accessible name: Qt Quick hides Accessible.name in password mode.
+                readonly property string accessibleName: "密码"
                 onTextEdited: screen.form.password = text
                 onAccepted: screen.form.submit()
 
