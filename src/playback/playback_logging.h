@@ -12,3 +12,5 @@ Q_DECLARE_LOGGING_CATEGORY(lcPlaybackStart)
 Q_DECLARE_LOGGING_CATEGORY(lcPlaybackSeek)
 // Loading the subtitles of a lesson.
 Q_DECLARE_LOGGING_CATEGORY(lcPlaybackSubtitles)
+// The control layers: rates refused from the speed menu or the long press, full screen.
+Q_DECLARE_LOGGING_CATEGORY(lcPlaybackControls)

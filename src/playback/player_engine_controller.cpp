@@ -537,6 +537,7 @@ QCoro::Task<> PlayerEngineController::selectLesson(int index)
 
     m_lessonIndex = index;
     emit lessonChanged();
+    emit lessonSwitched();
     setEngine(createEngine(m_lessons.at(index)));
     m_resumePosition.reset();
     m_runtimeRetryUsed = false;
@@ -584,7 +585,9 @@ QCoro::Task<QString> PlayerEngineController::setRate(double rate)
         co_await engine->setPlaybackSpeed(rate);
         if (!self)
             co_return QString();
-        m_rate.setValue(engine ? engine->playbackSpeed() : rate);
+        // An engine released meanwhile (a lesson switch) no longer decides the rate.
+        if (engine && engine == m_engine)
+            m_rate.setValue(engine->playbackSpeed());
     } else {
         m_rate.setValue(rate);
     }
@@ -699,24 +702,13 @@ void PlayerEngineController::requestOpenUpdateDownload()
     QCoro::connect(openUpdateDownload(), this, [] {});
 }
 
-void PlayerEngineController::chooseRate(double rate)
+void PlayerEngineController::setVolume(double volume)
 {
-    QCoro::connect(applyChosenRate(rate), this, [] {});
-}
-
-QCoro::Task<> PlayerEngineController::applyChosenRate(double rate)
-{
-    QPointer<PlayerEngineController> self(this);
-    bool refused = false;
-    try {
-        co_await setRate(rate);
-    } catch (const VideoEngineError &) {
-        refused = true;
-    }
-    if (refused && self && isShown()) {
-        qCInfo(lcPlaybackStart) << "rate refused by the source:" << rate;
-        m_deps.messages.show(rateRefusedText);
-    }
+    m_volume = std::clamp(volume, 0.0, 1.0);
+    emit volumeChanged();
+    // A seek keeps the engine muted until it has settled and then applies the volume.
+    if (m_ready && !m_seek.seeking())
+        applyVolume(m_engine);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -831,7 +823,14 @@ QString PlayerEngineController::sourceStatusLabel() const
 
 bool PlayerEngineController::hasDuration() const
 {
-    return m_engine && m_engine->isInitialized() && m_engine->duration().count() > 0;
+    return engineDurationMs() > 0;
+}
+
+qint64 PlayerEngineController::engineDurationMs() const
+{
+    if (!m_engine || !m_engine->isInitialized())
+        return 0;
+    return std::max<qint64>(m_engine->duration().count(), 0);
 }
 
 QString PlayerEngineController::positionText() const

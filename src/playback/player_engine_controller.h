@@ -73,6 +73,8 @@ class PlayerEngineController : public QObject,
     Q_PROPERTY(QString durationText READ durationText NOTIFY positionChanged)
     // "position / duration", with "--:--" while no duration is known at all.
     Q_PROPERTY(QString timeLabel READ timeLabel NOTIFY positionChanged)
+    // The student's volume, 0..1.
+    Q_PROPERTY(double volume READ volume NOTIFY volumeChanged)
 public:
     // Where the lesson stands, as the page shows it.
     enum class Phase {
@@ -114,7 +116,6 @@ public:
         QStringLiteral("课节暂未发布，请选择已发布课节。");
     static inline const QString rateFallbackText =
         QStringLiteral("当前视频不支持所选倍速，已恢复正常速度");
-    static inline const QString rateRefusedText = QStringLiteral("当前视频暂不支持该倍速");
 
     explicit PlayerEngineController(Dependencies dependencies, QObject *parent = nullptr);
     ~PlayerEngineController() override;
@@ -144,9 +145,9 @@ public:
     Q_INVOKABLE void requestLeave();
     Q_INVOKABLE void requestCopyDiagnostics();
     Q_INVOKABLE void requestOpenUpdateDownload();
-    // Applies a rate from the speed menu; a rate the source refuses keeps the old rate and
-    // shows rateRefusedText.
-    Q_INVOKABLE void chooseRate(double rate);
+    // Takes the student's volume (clamped to 0..1) and gives it to the engine while the
+    // lesson plays; a start or a seek gives it when it ends.
+    void setVolume(double volume);
 
     // The application's lifecycle: resumed keeps the screen on, hidden or suspended pauses.
     void onApplicationStateChanged(Qt::ApplicationState state);
@@ -158,6 +159,12 @@ public:
     SeekControl *seek() { return &m_seek; }
     PlaybackRate *rate() { return &m_rate; }
     SubtitleTrack *subtitles() { return &m_subtitles; }
+
+    // The page is open and not being left.
+    bool pageShown() const { return !m_disposed && !m_leaving; }
+    double volume() const { return m_volume; }
+    // The engine's duration while it is known, else 0.
+    qint64 engineDurationMs() const;
 
     const QList<LessonRecord> &lessons() const override { return m_lessons; }
     int lessonIndex() const override { return m_lessonIndex; }
@@ -193,6 +200,9 @@ signals:
     void statusChanged();
     // The position bar and the time labels.
     void positionChanged();
+    void volumeChanged();
+    // Another lesson of the list starts.
+    void lessonSwitched();
     // leavePage finished: the page should return to the previous screen.
     void closeRequested();
 
@@ -227,7 +237,6 @@ private:
     // Mutes and pauses the instance and hands over a progress event of where it stood. The
     // pause is decided before the event is made, so the event asks to be sent at once.
     QCoro::Task<> pauseAndRecordOf(QPointer<VideoEngine> instance);
-    QCoro::Task<> applyChosenRate(double rate);
 
     VideoEngine *createEngine(const LessonRecord &lesson, const QString &urlOverride = {});
     void setEngine(VideoEngine *instance);

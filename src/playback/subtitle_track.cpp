@@ -14,7 +14,7 @@ SubtitleTrack::SubtitleTrack(Fetch fetch, QObject *parent)
 
 QString SubtitleTrack::switchLabel() const
 {
-    return m_on ? QStringLiteral("字幕 开") : QStringLiteral("字幕 关");
+    return m_on ? QStringLiteral("字幕开") : QStringLiteral("字幕关");
 }
 
 void SubtitleTrack::setOn(bool on)

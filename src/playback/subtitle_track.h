@@ -19,7 +19,7 @@ class SubtitleTrack : public QObject
     // the reason the fetch gave up (too slow, too large).
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
     Q_PROPERTY(bool on READ isOn WRITE setOn NOTIFY onChanged)
-    // The switch's label, "字幕 开" or "字幕 关".
+    // The switch's label, "字幕开" or "字幕关".
     Q_PROPERTY(QString switchLabel READ switchLabel NOTIFY onChanged)
     // Shown over the video as plain text; "" while off, while nothing plays and between cues.
     Q_PROPERTY(QString cueText READ cueText NOTIFY cueTextChanged)

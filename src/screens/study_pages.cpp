@@ -13,8 +13,7 @@ StudyPages::StudyPages(Dependencies dependencies, QObject *parent)
 {
 }
 
-PlayerEngineController *StudyPages::open(const QString &courseId, const QString &lessonId,
-                                         qint64 positionMs)
+StudySession *StudyPages::open(const QString &courseId, const QString &lessonId, qint64 positionMs)
 {
     const std::optional<CourseRecord> course = m_deps.catalogue.courseById(courseId);
     if (!course || !m_engineFactory)
@@ -41,18 +40,18 @@ PlayerEngineController *StudyPages::open(const QString &courseId, const QString 
         &m_deps.catalogue,
         &m_deps.classLearning,
         &m_deps.guard};
-    auto *controller = new PlayerEngineController(std::move(deps), this);
-    QQmlEngine::setObjectOwnership(controller, QQmlEngine::CppOwnership);
-    controller->open(*course, lessonId, std::chrono::milliseconds(positionMs));
-    return controller;
+    auto *session = new StudySession(std::move(deps), this);
+    QQmlEngine::setObjectOwnership(session, QQmlEngine::CppOwnership);
+    session->player()->open(*course, lessonId, std::chrono::milliseconds(positionMs));
+    return session;
 }
 
-void StudyPages::close(PlayerEngineController *controller)
+void StudyPages::close(StudySession *session)
 {
-    if (!controller || controller->parent() != this)
+    if (!session || session->parent() != this)
         return;
     // The final report is in the queue's hands once close() returns; the engine is released
     // with the controller.
-    controller->close();
-    controller->deleteLater();
+    session->player()->close();
+    session->deleteLater();
 }

@@ -1,14 +1,15 @@
 #pragma once
 
 #include "playback/player_engine_controller.h"
+#include "screens/study_session.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
 class ProgressQueues;
 
-// Opens and closes the playback of lesson study pages: one PlayerEngineController per open
-// page, built around the process-wide objects.
+// Opens and closes the playback of lesson study pages: one StudySession (playback and
+// controls) per open page, built around the process-wide objects.
 class StudyPages : public QObject
 {
     Q_OBJECT
@@ -43,10 +44,10 @@ public:
 
     // Starts the playback of a course of the catalogue at a lesson (or the one to resume);
     // null when the catalogue has no such course.
-    Q_INVOKABLE PlayerEngineController *open(const QString &courseId, const QString &lessonId = {},
-                                             qint64 positionMs = 0);
+    Q_INVOKABLE StudySession *open(const QString &courseId, const QString &lessonId = {},
+                                   qint64 positionMs = 0);
     // The page went away: a final progress report is handed over and the engine released.
-    Q_INVOKABLE void close(PlayerEngineController *controller);
+    Q_INVOKABLE void close(StudySession *session);
 
 private:
     Dependencies m_deps;

@@ -144,6 +144,16 @@ QStringList serverArguments()
             QStringLiteral("--media-dir"), qEnvironmentVariable("VELTRANO_TEST_MEDIA")};
 }
 
+// Sets a rate and notes whether the engine refused it.
+QCoro::Task<> setRateNotingRefusal(PlayerEngineController &controller, double rate, bool &refused)
+{
+    try {
+        co_await controller.setRate(rate);
+    } catch (const VideoEngineError &) {
+        refused = true;
+    }
+}
+
 } // namespace
 
 // Lessons played by the real engine from the reference backend's signed media, and their
@@ -231,13 +241,13 @@ void TstE2ePlayback::ratesPlayOnTheRealEngine()
     PlayerEngineController &controller = client.open(QStringLiteral("C27-COMM"), QStringLiteral("C27-COMM-L02"));
     QVERIFY(client.waitUntilReady());
     for (double rate : {0.5, 0.75, 1.25, 2.0, 3.0}) {
-        client.messages.clear();
-        controller.chooseRate(rate);
+        bool refused = false;
+        QCoro::connect(setRateNotingRefusal(controller, rate, refused), &controller, [] {});
         QVERIFY2(QTest::qWaitFor([&] { return qAbs(controller.engine()->playbackSpeed() - rate) < 0.001; }, 3000),
                  qPrintable(QStringLiteral("asked for %1, the engine plays at %2")
                                 .arg(rate)
                                 .arg(controller.engine()->playbackSpeed())));
-        QVERIFY(client.messages.text() != PlayerEngineController::rateRefusedText);
+        QVERIFY(!refused);
     }
 }
 

@@ -1,158 +1,13 @@
-#include "backend/account_summary.h"
-#include "backend/backend_client.h"
-#include "catalogue/policy_holder.h"
-#include "core/message_bar.h"
-#include "host/device_channel.h"
-#include "playback/player_engine_controller.h"
-#include "playback/subtitle_fetcher.h"
-#include "security/security_guard.h"
+#include "playback/player_fixture.h"
 #include "support/async_test.h"
-#include "support/fake_clipboard.h"
-#include "support/fake_device_host.h"
-#include "support/fake_transport.h"
-#include "support/fake_video_engine.h"
-#include "support/virtual_clock.h"
-#include "support/virtual_transport.h"
 
 #include <QtTest>
 
 using namespace std::chrono_literals;
 using std::chrono::milliseconds;
+using namespace player_fixture;
 
 namespace {
-
-const QString mp4Address = QStringLiteral("https://media.test/L%1/lesson.mp4?sig=abc");
-const QString hlsAddress = QStringLiteral("https://media.test/L%1/index.m3u8?sig=abc");
-
-Json authAnswer(int lesson, bool withBackup = true, const QString &session = QStringLiteral("ps-1"))
-{
-    Json source = {{"mp4Url", toStdString(mp4Address.arg(lesson))},
-                   {"hlsUrl", withBackup ? toStdString(hlsAddress.arg(lesson)) : ""}};
-    return {{"success", true}, {"requestId", "rq-" + std::to_string(lesson)},
-            {"source", source}, {"playSessionId", toStdString(session)}};
-}
-
-LessonRecord lesson(int number, bool published = true)
-{
-    LessonRecord record;
-    record.title = QStringLiteral("第%1讲").arg(number);
-    record.lessonId = QStringLiteral("L%1").arg(number);
-    record.published = published;
-    return record;
-}
-
-CourseRecord course(int lessons = 3)
-{
-    CourseRecord record;
-    record.courseId = QStringLiteral("C1");
-    record.classId = QStringLiteral("K1");
-    for (int i = 1; i <= lessons; ++i)
-        record.lessons.append(lesson(i, i != 3));
-    return record;
-}
-
-// One study page's controller around fakes, with time in a virtual clock.
-struct Page
-{
-    Page()
-        : transport(new VirtualTransport(clock, script))
-        , backend(std::unique_ptr<BackendTransport>(transport))
-        , device(&host)
-    {
-        backend.setSessionToken(QStringLiteral("token"));
-        backend.setAccountPhone(QStringLiteral("13800000001"));
-        account.publish({QStringLiteral("林同学"), QStringLiteral("13800000001"),
-                         QStringLiteral("138****0001"), QStringLiteral("DV00000000000000AA")});
-        script.respond(QStringLiteral("authPlayback"), [](const Json &envelope) {
-            const QString lessonId = textOf(envelope, "lessonId");
-            return authAnswer(lessonId.mid(1).toInt());
-        });
-    }
-
-    PlayerEngineController &open(const CourseRecord &record, const QString &lessonId = {},
-                                 milliseconds position = {})
-    {
-        PlayerEngineController::Dependencies deps{
-            clock, backend, account, device, messages, clipboard, policy,
-            [this](const QUrl &url) {
-                auto engine = std::make_unique<FakeVideoEngine>(url, scriptFor(url), clock);
-                engines.append(engine.get());
-                return std::unique_ptr<VideoEngine>(std::move(engine));
-            },
-            [this](QString address) -> QCoro::Task<QList<SubtitleCue>> {
-                fetchedSubtitles.append(address);
-                if (subtitleGet) // the production loader over a scripted GET
-                    co_return co_await loadSubtitleCues(address, subtitleGet, clock);
-                co_return cues;
-            },
-            [this](const QString &, const Json &record) -> QCoro::Task<Json> {
-                submitted.append(record);
-                co_return Json{{"success", false}, {"queued", true}};
-            },
-            {}, nullptr, nullptr, &guard};
-        controller = std::make_unique<PlayerEngineController>(std::move(deps));
-        controller->open(record, lessonId, position);
-        return *controller;
-    }
-
-    // Opens the course on engines that show a play or a pause only some time after the
-    // command, as mpv does.
-    PlayerEngineController &openReportingLate()
-    {
-        FakeVideoEngine::Script lagging;
-        lagging.playStateLag = 300ms;
-        scripts.insert(QStringLiteral("lesson.mp4"), lagging);
-        return open(course());
-    }
-
-    FakeVideoEngine::Script scriptFor(const QUrl &url) const
-    {
-        for (auto it = scripts.begin(); it != scripts.end(); ++it) {
-            if (url.toString().contains(it.key()))
-                return it.value();
-        }
-        return {};
-    }
-
-    bool runUntilReady(milliseconds limit = 60s)
-    {
-        return clock.runUntil([this] { return controller->ready() || controller->hasError(); }, limit)
-            && controller->ready();
-    }
-
-    // Waits through failures and recoveries until the engine plays.
-    bool runUntilPlaying(milliseconds limit = 60s)
-    {
-        return clock.runUntil([this] { return controller->ready(); }, limit);
-    }
-
-    FakeVideoEngine *current() const
-    {
-        return qobject_cast<FakeVideoEngine *>(controller->engine());
-    }
-
-    int authCalls() const { return script.sendCount(QStringLiteral("authPlayback")); }
-
-    VirtualClock clock;
-    FakeTransport script;
-    VirtualTransport *transport;
-    BackendClient backend;
-    AccountSummary account;
-    FakeDeviceHost host;
-    DeviceChannel device;
-    MessageBar messages;
-    FakeClipboard clipboard;
-    PolicyHolder policy;
-    SecurityGuard guard{backend, account, clock};
-    // Engine behaviour by a part of the address; the first match applies.
-    QMap<QString, FakeVideoEngine::Script> scripts;
-    QList<QPointer<FakeVideoEngine>> engines;
-    QList<SubtitleCue> cues;
-    SubtitleGet subtitleGet;
-    QStringList fetchedSubtitles;
-    QList<Json> submitted;
-    std::unique_ptr<PlayerEngineController> controller;
-};
 
 FakeVideoEngine::Script failingScript(const QString &failure)
 {
@@ -740,7 +595,7 @@ void TestPlayerEngineController::rateChoicesCheckTheCurrentRate()
              (QVariantList{false, false, true, false, false, false, false, false}));
 
     QSignalSpy checks(&choices, &RateChoices::dataChanged);
-    controller.chooseRate(0.75);
+    QCoro::connect(controller.setRate(0.75), &controller, [](const QString &) {});
     QVERIFY(page.clock.runUntil([&] { return controller.rate()->label() == QStringLiteral("0.75x"); }));
     QCOMPARE(page.current()->playbackSpeed(), 0.75);
     QCOMPARE(column(RateChoices::CheckedRole),

@@ -20,7 +20,8 @@ Page {
     property string initialLessonId
     property real initialPositionMs
     // Null when the course cannot be played.
-    property PlayerEngineController controller: null
+    property StudySession session: null
+    readonly property PlayerEngineController controller: session ? session.player : null
 
     // The page is done and its host should take it away.
     signal closed()
@@ -32,10 +33,10 @@ Page {
             closed()
     }
 
-    Component.onCompleted: controller = services.studyPages.open(courseId, initialLessonId, initialPositionMs)
+    Component.onCompleted: session = services.studyPages.open(courseId, initialLessonId, initialPositionMs)
     Component.onDestruction: {
-        if (controller)
-            services.studyPages.close(controller)
+        if (session)
+            services.studyPages.close(session)
     }
 
     Connections {
@@ -325,7 +326,7 @@ Page {
                             text: label
                             font.bold: checked
                             Accessible.name: "倍速 " + label
-                            onTriggered: page.controller.chooseRate(rate)
+                            onTriggered: page.session.controls.stage.chooseRate(rate)
                         }
                     }
                 }
