@@ -47,8 +47,10 @@ Application::Application(QObject *parent)
       m_liveRooms({m_backend, m_account, m_device, m_catalogue, Clock::system()}),
       m_signInCompletion(m_backend, m_account),
       m_sessionGate({m_backend, m_device, m_sessionStore, m_signInCompletion, m_messages},
-                    QString::fromUtf8(BuildSettings::siteFilingNumber))
+                    QString::fromUtf8(BuildSettings::siteFilingNumber)),
+      m_pictureNetwork(QString::fromUtf8(BuildSettings::backendCaFile))
 {
+    m_engine.setNetworkAccessManagerFactory(&m_pictureNetwork);
     connectBootstrap(m_signInCompletion, m_catalogue, m_policy, m_classLearning);
     connectProgressQueues();
     m_services.configGate = &m_configGate;

@@ -16,6 +16,7 @@
 #include "progress/progress_queues.h"
 #include "screens/app_services.h"
 #include "screens/config_gate.h"
+#include "screens/picture_network_factory.h"
 #include "screens/session_gate.h"
 #include "security/security_guard.h"
 
@@ -63,5 +64,7 @@ private:
     SignInCompletion m_signInCompletion;
     SessionGate m_sessionGate;
     AppServices m_services;
+    // Outlives the engine, which only borrows it.
+    PictureNetworkFactory m_pictureNetwork;
     QQmlApplicationEngine m_engine;
 };

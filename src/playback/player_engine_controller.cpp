@@ -821,6 +821,14 @@ QString PlayerEngineController::sourceStatusLabel() const
                                 m_sourceIsHls, m_playSessionId, lesson.streamUrl, lesson.playUrl});
 }
 
+double PlayerEngineController::videoAspect() const
+{
+    const QSize size = m_engine && m_engine->isInitialized() ? m_engine->videoSize() : QSize();
+    if (size.width() > 0 && size.height() > 0)
+        return double(size.width()) / double(size.height());
+    return 16.0 / 9.0;
+}
+
 bool PlayerEngineController::hasDuration() const
 {
     return engineDurationMs() > 0;

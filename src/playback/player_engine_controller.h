@@ -60,6 +60,9 @@ class PlayerEngineController : public QObject,
     Q_PROPERTY(QString playPauseLabel READ playPauseLabel NOTIFY statusChanged)
     Q_PROPERTY(bool authorizing READ authorizing NOTIFY statusChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY statusChanged)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY statusChanged)
+    // The picture's width to height: the engine's once it knows the size, else 16:9.
+    Q_PROPERTY(double videoAspect READ videoAspect NOTIFY statusChanged)
     Q_PROPERTY(QString updateDownloadUrl READ updateDownloadUrl NOTIFY statusChanged)
     Q_PROPERTY(QString sourceStatusLabel READ sourceStatusLabel NOTIFY statusChanged)
 
@@ -178,6 +181,7 @@ public:
     bool authorizing() const { return m_authorizing; }
     QString errorText() const { return m_errorText.value_or(QString()); }
     bool hasError() const { return m_errorText.has_value(); }
+    double videoAspect() const;
     QString updateDownloadUrl() const { return m_updateDownloadUrl; }
     QString sourceStatusLabel() const;
 

@@ -21,6 +21,11 @@ QQuickItem *ComponentHost::load(const QByteArray &qml, const QVariantMap &proper
 {
     QQmlComponent component(&engine);
     component.setData(qml, QUrl(QStringLiteral("qrc:/test/Host.qml")));
+    // Creating from a component with errors crashes in Qt 6.4 instead of failing.
+    if (!component.isReady()) {
+        qWarning().noquote() << component.errorString();
+        return nullptr;
+    }
     m_rootObject.reset(component.createWithInitialProperties(properties));
     if (!m_rootObject) {
         qWarning().noquote() << component.errorString();

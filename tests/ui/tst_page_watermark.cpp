@@ -147,7 +147,7 @@ private slots:
     {
         click("continueButton");
         QQuickItem *page = nullptr;
-        QTRY_VERIFY((page = shown("lessonPlayerPage")));
+        QTRY_VERIFY((page = shown("studyPage")));
         m_ui->clock.runFor(5s); // authorised, opened and playing on the scripted engine
         checkWatermarkOn(page);
     }

@@ -53,14 +53,14 @@ Item {
                 // The one way into a course: the portal's buttons open it at the lesson to
                 // resume; the learning archive gives a lesson and a position.
                 function openStudyPage(courseId: string, initialLessonId: string, initialPositionMs: real) {
-                    stack.push(playerPage, { services: view.services, courseId: courseId, // qmllint disable unqualified
-                                             initialLessonId: initialLessonId,
-                                             initialPositionMs: initialPositionMs })
+                    stack.push(studyPage, { services: view.services, courseId: courseId, // qmllint disable unqualified
+                                            initialLessonId: initialLessonId,
+                                            initialPositionMs: initialPositionMs })
                 }
 
                 Component {
-                    id: playerPage
-                    LessonPlayerPage {
+                    id: studyPage
+                    StudyPage {
                         onClosed: stack.pop() // qmllint disable unqualified
                     }
                 }

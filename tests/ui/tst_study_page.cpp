@@ -46,7 +46,7 @@ Json catalogueAnswer(const std::string &firstTitle = "第1讲 极限与连续")
                   {"asset", {{"subtitleUrl", "https://media.test/L1/zh.vtt"}}},
                   {"progress", {{"completed", true}, {"positionMs", 0}, {"durationMs", 300000}}}};
     Json second = {{"id", "L2"}, {"title", "第2讲 导数"}};
-    Json course = {{"id", "C1"}, {"title", "高等数学（上）"}, {"classId", "K1"},
+    Json course = {{"id", "C1"}, {"title", "高等数学（上）"}, {"classId", "K1"}, {"teacher", "远航哥"},
                    {"lessons", Json::array({first, second})}};
     return {{"success", true}, {"courses", Json::array({course})}};
 }
@@ -140,10 +140,10 @@ Item {
 }
 )QML";
 
-const QByteArray playerSource = R"QML(
+const QByteArray studySource = R"QML(
 import QtQuick
 import Veltrano.Ui
-LessonPlayerPage {
+StudyPage {
     courseId: "C1"
 }
 )QML";
@@ -151,7 +151,7 @@ LessonPlayerPage {
 const QByteArray unknownCourseSource = R"QML(
 import QtQuick
 import Veltrano.Ui
-LessonPlayerPage {
+StudyPage {
     courseId: "missing"
 }
 )QML";
@@ -186,14 +186,42 @@ bool showsLiterally(const QQuickItem *item)
     return item->property("contentWidth").toReal() >= 0.9 * literalWidth;
 }
 
+QObject *sessionPart(const QQuickItem *page, const char *part)
+{
+    QObject *session = page ? page->property("session").value<QObject *>() : nullptr;
+    return session ? session->property(part).value<QObject *>() : nullptr;
+}
+
+// The inline control layer of the page.
+QObject *stageControls(const QQuickItem *page)
+{
+    QObject *controls = sessionPart(page, "controls");
+    return controls ? controls->property("stage").value<QObject *>() : nullptr;
+}
+
+QList<bool> fullScreenCalls(const FakeDeviceHost &host)
+{
+    QList<bool> calls;
+    for (const FakeDeviceHost::Call &call : host.callsOf(QStringLiteral("setFullscreen")))
+        calls.append(call.arguments.value(QStringLiteral("enabled")).toBool());
+    return calls;
+}
+
+// The item's place in the stage's coordinates.
+QRectF inStage(const QQuickItem *item, const ComponentHost &ui)
+{
+    const QQuickItem *stage = ui.find("playerStage");
+    return QRectF(item->mapToItem(stage, QPointF(0, 0)), item->size());
+}
+
 } // namespace
 
-class LessonPlayerPageTest : public QObject
+class StudyPageTest : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void courseListOpensThePlayerAndBackReturns()
+    void courseListOpensTheStudyPageAndBackReturns()
     {
         Study study;
         ComponentHost ui;
@@ -206,47 +234,67 @@ private slots:
         QVERIFY(waitForFrame(ui.window));
         WindowProbe::click(&ui.window, ui.find("continueButton"));
         QQuickItem *page = nullptr;
-        QTRY_VERIFY((page = ui.find("lessonPlayerPage")));
+        QTRY_VERIFY((page = ui.find("studyPage")));
         QPointer<QObject> controller = controllerOf(page);
         QVERIFY(controller);
         QVERIFY(study.clock.runUntil([&] { return controller->property("ready").toBool(); }, 30s));
         study.clock.runFor(2s);
-
-        QCOMPARE(shownText(ui.find("playerLessonTitle")), QStringLiteral("第1讲 极限与连续"));
-        QCOMPARE(shownText(ui.find("playerSourceStatus")), QStringLiteral("已鉴权"));
-        QCOMPARE(shownText(ui.find("playerPlayButton")), QStringLiteral("暂停"));
-        QVERIFY(shownText(ui.find("playerTimeText")).endsWith(QStringLiteral(" / 05:00")));
-        QVERIFY(shownText(ui.find("playerTimeText")) != QStringLiteral("00:00 / 05:00"));
-        QVERIFY(ui.find("playerSlider")->isEnabled());
-        QCOMPARE(shownText(ui.find("playerCue")), QStringLiteral("函数极限的定义"));
-        QVERIFY(ui.find("playerSubtitleButton")->isVisible());
-        QVERIFY(!ui.find("playerErrorPanel")->isVisible());
-        QVERIFY(!ui.find("playerBusy")->isVisible());
         QTRY_VERIFY(!ui.find("portalShell")->isVisible());
-        ui.screenshot("player");
 
-        // The speed menu applies the chosen rate; Right skips forward.
+        // A tap on the picture shows the controls.
+        QVERIFY(!ui.find("stageControlBar")->isVisible());
         QVERIFY(waitForFrame(ui.window));
-        WindowProbe::click(&ui.window, ui.find("playerSpeedButton"));
+        WindowProbe::click(&ui.window, ui.find("stageGestures"));
+        QTRY_VERIFY(ui.find("stageControlBar")->isVisible());
+        QCOMPARE(shownText(ui.find("controlBarLessonTitle")), QStringLiteral("第1讲 极限与连续"));
+        QCOMPARE(ui.find("stagePlayButton")->property("name").toString(), QStringLiteral("暂停"));
+        QVERIFY(shownText(ui.find("timeLabel")).endsWith(QStringLiteral(" / 05:00")));
+        QVERIFY(shownText(ui.find("timeLabel")) != QStringLiteral("00:00 / 05:00"));
+        QVERIFY(ui.find("positionBar")->isEnabled());
+        QCOMPARE(shownText(ui.find("stageCue")), QStringLiteral("函数极限的定义"));
+        QVERIFY(!ui.find("stageStatusColumn")->isVisible());
+        QCOMPARE(shownText(ui.find("interactionChip")), QStringLiteral("互动"));
+        // The side panel: the current lesson, the states of the others, the teacher.
+        QCOMPARE(shownText(ui.find("summaryPercentChip")), QStringLiteral("已完成 100%"));
+        QCOMPARE(shownText(ui.find("lessonCountChip")), QStringLiteral("2 节课"));
+        const QList<QQuickItem *> details = ui.findAll("lessonDetail");
+        QCOMPARE(details.size(), 2);
+        QCOMPARE(shownText(details.at(0)), QStringLiteral(" · 已完成 100%"));
+        QCOMPARE(shownText(details.at(1)), QStringLiteral(" · 未学"));
+        QCOMPARE(ui.findAll("playingChip").first()->isVisible(), true);
+        QCOMPARE(shownText(ui.find("teacherName")), QStringLiteral("岚舟教育教研组"));
+        ui.screenshot("study-wide-controls");
+
+        // "更多" pins the controls and opens the more panel; its rate chip opens the sheet,
+        // which applies the chosen rate.
+        QVERIFY(waitForFrame(ui.window));
+        WindowProbe::click(&ui.window, ui.find("moreButton"));
+        QTRY_VERIFY(ui.find("morePanel")->isVisible());
+        QCOMPARE(shownText(ui.find("sourceStatusChip")), QStringLiteral("已鉴权"));
+        QVERIFY(waitForFrame(ui.window));
+        WindowProbe::click(&ui.window, ui.find("rateChip"));
         QQuickItem *rate = nullptr;
-        QTRY_VERIFY((rate = ui.find("playerRate_1.5x")) && rate->isVisible());
+        QTRY_VERIFY((rate = ui.find("rate_1.5x")) && rate->isVisible());
+        ui.screenshot("study-speed-sheet");
         QVERIFY(waitForFrame(ui.window));
         WindowProbe::click(&ui.window, rate);
-        QVERIFY(study.clock.runUntil([&] { return shownText(ui.find("playerSpeedButton")) == "1.5x"; }, 5s));
+        QVERIFY(study.clock.runUntil([&] { return shownText(ui.find("rateChip")) == "1.5x"; }, 5s));
         auto *engine = qobject_cast<FakeVideoEngine *>(controller->property("engine").value<QObject *>());
         QVERIFY(engine);
         QCOMPARE(engine->playbackSpeed(), 1.5);
-        QTRY_VERIFY(!rate->isVisible());
+        QTRY_VERIFY(!ui.find("speedSheet")->isVisible());
+
+        // The keys are the page's again. Right skips forward by the current policy's step,
+        // which the buttons name.
+        QVERIFY(!ui.find("speedSheet")->isAncestorOf(ui.window.activeFocusItem()));
         const qsizetype seeks = engine->seeks().size();
         QTest::keyClick(&ui.window, Qt::Key_Right);
         QVERIFY(study.clock.runUntil([&] { return engine->seeks().size() > seeks; }, 5s));
         QVERIFY(engine->seeks().last() >= 15000);
-
-        // The skip step is the current policy's: its buttons and the arrow keys follow it.
-        QCOMPARE(shownText(ui.find("playerForwardButton")), QStringLiteral("+15s"));
+        QCOMPARE(shownText(ui.find("stageForwardButton")), QStringLiteral("+15s"));
         study.policy.replace(study.policy.policy().withSeekStepSeconds(10));
-        QCOMPARE(shownText(ui.find("playerBackwardButton")), QStringLiteral("-10s"));
-        QCOMPARE(shownText(ui.find("playerForwardButton")), QStringLiteral("+10s"));
+        QCOMPARE(shownText(ui.find("stageBackwardButton")), QStringLiteral("-10s"));
+        QCOMPARE(shownText(ui.find("stageForwardButton")), QStringLiteral("+10s"));
         QObject *seek = controller->property("seek").value<QObject *>();
         QVERIFY(study.clock.runUntil([&] { return !seek->property("seeking").toBool(); }, 5s));
         const qint64 beforeStep = engine->position().count();
@@ -254,26 +302,112 @@ private slots:
         QTest::keyClick(&ui.window, Qt::Key_Right);
         QVERIFY(study.clock.runUntil([&] { return engine->seeks().size() > seeksBeforeStep; }, 5s));
         QCOMPARE(engine->seeks().last(), beforeStep + 10000);
+        QVERIFY(study.clock.runUntil([&] { return !seek->property("seeking").toBool(); }, 5s));
 
-        // Space pauses; the subtitle toggle hides the cue.
+        // Space pauses; S hides the cue.
         QTest::keyClick(&ui.window, Qt::Key_Space);
         QVERIFY(study.clock.runUntil([&] { return !controller->property("playing").toBool(); }, 5s));
-        QCOMPARE(shownText(ui.find("playerPlayButton")), QStringLiteral("播放"));
-        QVERIFY(waitForFrame(ui.window));
-        WindowProbe::click(&ui.window, ui.find("playerSubtitleButton"));
+        QCOMPARE(ui.find("stagePlayButton")->property("name").toString(), QStringLiteral("播放"));
+        QTest::keyClick(&ui.window, Qt::Key_S);
         QVERIFY(!controller->property("subtitles").value<QObject *>()->property("on").toBool());
-        QVERIFY(!ui.find("playerCue")->isVisible());
+        QVERIFY(!ui.find("stageCue")->isVisible());
+        QCOMPARE(shownText(ui.find("subtitleChip")), QStringLiteral("字幕关"));
+        QTest::keyClick(&ui.window, Qt::Key_Space);
+        QVERIFY(study.clock.runUntil([&] { return controller->property("playing").toBool(); }, 5s));
+
+        // F opens the full-screen page on the same engine; a second F leaves it, and the
+        // window is asked to leave full-screen mode.
+        QTest::keyClick(&ui.window, Qt::Key_F);
+        QQuickItem *full = nullptr;
+        QTRY_VERIFY((full = ui.find("fullScreenPage")) && full->isVisible());
+        QCOMPARE(fullScreenCalls(study.host), QList<bool>{true});
+        ui.screenshot("study-full-screen");
+        const qint64 positionBefore = engine->position().count();
+        study.clock.runFor(3s);
+        QCOMPARE(controller->property("engine").value<QObject *>(), engine);
+        QVERIFY(engine->position().count() >= positionBefore + 2500);
+        QTest::keyClick(&ui.window, Qt::Key_F);
+        QTRY_VERIFY(!ui.find("fullScreenPage"));
+        QCOMPARE(fullScreenCalls(study.host), (QList<bool>{true, false}));
+        QVERIFY(controller->property("playing").toBool());
 
         // Escape leaves: the page closes, the playback is handed back, the list shows again.
         QSignalSpy leaving(controller, SIGNAL(closeRequested()));
         QTest::keyClick(&ui.window, Qt::Key_Escape);
         QVERIFY(study.clock.runUntil([&] { return leaving.size() == 1; }, 30s));
         QTRY_VERIFY(controller.isNull());
-        QVERIFY(!ui.find("lessonPlayerPage"));
+        QVERIFY(!ui.find("studyPage"));
         QTRY_VERIFY(ui.find("continueButton") && ui.find("continueButton")->isVisible());
     }
 
-    void refusalShowsTheErrorPanel_data()
+    void layoutAndLayers()
+    {
+        Study study;
+        ComponentHost ui;
+        QQuickItem *page = ui.load(studySource, {{"services", QVariant::fromValue(&study.services)}}, {860, 700});
+        QVERIFY(page);
+        QObject *controller = controllerOf(page);
+        QVERIFY(study.clock.runUntil([&] { return controller->property("ready").toBool(); }, 30s));
+        study.clock.runFor(1s);
+
+        // 860 is wide: the panel beside the stage; 859 puts it below.
+        QQuickItem *panel = ui.find("studySidePanel");
+        QQuickItem *card = ui.find("stageCard");
+        QTRY_VERIFY(panel->x() > card->width());
+        QCOMPARE(panel->y(), 0.0);
+        page->setWidth(859);
+        QTRY_COMPARE(panel->x(), 0.0);
+        QVERIFY(panel->y() >= card->height());
+        QVERIFY(!ui.find("stageBackwardButton")->isVisible());
+        page->setWidth(860);
+        QTRY_VERIFY(panel->x() > card->width());
+
+        // Hidden controls: the chip 14 from the top, the cue 22 from the bottom; shown: 64
+        // and 92, with the shades, the bars and the skip buttons.
+        QQuickItem *chip = ui.find("interactionChip");
+        QQuickItem *cue = ui.find("stageCue");
+        const qreal stageHeight = ui.find("playerStage")->height();
+        QTRY_COMPARE(inStage(chip, ui).top(), 14.0);
+        QCOMPARE(stageHeight - inStage(cue, ui).bottom(), 22.0);
+        QVERIFY(!ui.find("stageTopBar")->isVisible());
+        QVERIFY(!ui.find("stagePlayButton")->isVisible());
+        QMetaObject::invokeMethod(stageControls(page), "toggleControls");
+        QTRY_COMPARE(inStage(chip, ui).top(), 64.0);
+        QCOMPARE(stageHeight - inStage(cue, ui).bottom(), 92.0);
+        for (const char *name : {"stageTopBar", "stagePlayButton", "stageBackwardButton", "stageForwardButton",
+                                 "stageControlBar", "subtitleStatusChip"})
+            QVERIFY2(ui.find(name)->isVisible(), name);
+        QVERIFY(!ui.find("morePanel")->isVisible());
+        QVERIFY(!ui.find("speedChip")->isVisible());
+
+        // A long press boosts: the speed chip; sliding right locks it.
+        QObject *controls = stageControls(page);
+        QMetaObject::invokeMethod(controls, "pressBoost");
+        QVERIFY(study.clock.runUntil([&] { return ui.find("speedChip")->isVisible(); }, 5s));
+        QCOMPARE(shownText(ui.find("speedChip")), QStringLiteral("2.0x 长按加速"));
+        page->setSize({1280, 800});
+        ui.window.resize(1280, 800);
+        QVERIFY(waitForFrame(ui.window));
+        ui.screenshot("study-1280-boosting");
+        QMetaObject::invokeMethod(controls, "slideBoost", Q_ARG(double, 60));
+        QMetaObject::invokeMethod(controls, "releaseBoost");
+        QCOMPARE(shownText(ui.find("speedChip")), QStringLiteral("2.0x 已锁定 · 点按恢复"));
+        QVERIFY(waitForFrame(ui.window));
+        ui.screenshot("study-1280-locked");
+        QVERIFY(waitForFrame(ui.window));
+        WindowProbe::click(&ui.window, ui.find("speedChip"));
+        QVERIFY(study.clock.runUntil([&] { return !ui.find("speedChip")->isVisible(); }, 5s));
+
+        // Narrow, paused with the controls shown.
+        page->setSize({820, 700});
+        ui.window.resize(820, 700);
+        QMetaObject::invokeMethod(controls, "togglePlay");
+        QVERIFY(study.clock.runUntil([&] { return !controller->property("playing").toBool(); }, 5s));
+        QVERIFY(waitForFrame(ui.window));
+        ui.screenshot("study-820-paused");
+    }
+
+    void refusalShowsTheErrorColumn_data()
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("downloadUrl");
@@ -283,7 +417,7 @@ private slots:
                                          << QStringLiteral("https://dl.test/app");
     }
 
-    void refusalShowsTheErrorPanel()
+    void refusalShowsTheErrorColumn()
     {
         QFETCH(QString, message);
         QFETCH(QString, downloadUrl);
@@ -297,47 +431,51 @@ private slots:
         }
         study.script.respond(QStringLiteral("authPlayback"), [=](const Json &) { return refusal; });
         ComponentHost ui;
-        QQuickItem *page = ui.load(playerSource, {{"services", QVariant::fromValue(&study.services)}}, {960, 600});
+        QQuickItem *page = ui.load(studySource, {{"services", QVariant::fromValue(&study.services)}}, {1280, 800});
         QVERIFY(page);
         QObject *controller = controllerOf(page);
         QVERIFY(controller);
-        QVERIFY(ui.find("playerBusy")->isVisible());
+        QVERIFY(ui.find("stageBusy")->isVisible());
+        QCOMPARE(shownText(ui.find("stageStatusText")), QStringLiteral("正在加载安全播放源"));
+        QVERIFY(ui.find("stageBrandPicture")->isVisible());
         QVERIFY(study.clock.runUntil([&] { return !controller->property("errorText").toString().isEmpty(); }, 30s));
 
-        QTRY_VERIFY(ui.find("playerErrorPanel")->isVisible());
-        QVERIFY(shownText(ui.find("playerErrorText")).startsWith(message));
-        QCOMPARE(ui.find("playerErrorText")->property("textFormat").toInt(), int(Qt::PlainText));
-        QVERIFY(!ui.find("playerBusy")->isVisible());
-        QVERIFY(ui.find("playerRetryButton")->isVisible());
-        QVERIFY(ui.find("playerDiagnosticsButton")->isVisible());
-        QCOMPARE(ui.find("playerUpdateButton")->isVisible(), offersDownload);
-        if (offersDownload)
-            ui.screenshot("player-error");
+        QTRY_VERIFY(!ui.find("stageBusy")->isVisible());
+        QVERIFY(shownText(ui.find("stageStatusText")).startsWith(message));
+        QCOMPARE(ui.find("stageStatusText")->property("textFormat").toInt(), int(Qt::PlainText));
+        QVERIFY(ui.find("stageRetryButton")->isVisible());
+        QVERIFY(ui.find("stageDiagnosticsButton")->isVisible());
+        QCOMPARE(ui.find("stageUpdateButton")->isVisible(), offersDownload);
+        if (offersDownload) {
+            QVERIFY(waitForFrame(ui.window));
+            ui.screenshot("study-error");
+        }
 
         // Retry authorises again and, answered this time, plays.
         const int calls = study.authCalls();
         study.script.respond(QStringLiteral("authPlayback"),
                              [](const Json &envelope) { return authAnswer(textOf(envelope, "lessonId")); });
         QVERIFY(waitForFrame(ui.window));
-        WindowProbe::click(&ui.window, ui.find("playerRetryButton"));
+        WindowProbe::click(&ui.window, ui.find("stageRetryButton"));
         QVERIFY(study.clock.runUntil([&] { return controller->property("ready").toBool(); }, 30s));
         QCOMPARE(study.authCalls(), calls + 1);
-        QTRY_VERIFY(!ui.find("playerErrorPanel")->isVisible());
+        QTRY_VERIFY(!ui.find("stageStatusColumn")->isVisible());
     }
 
     void lessonTitleAndCueAreShownLiterally()
     {
         Study study(catalogueAnswer("<b>第1讲</b> 极限"), QStringLiteral("<u>重点</u>&amp;<img src=\"https://media.test/x.png\">"));
         ComponentHost ui;
-        QQuickItem *page = ui.load(playerSource, {{"services", QVariant::fromValue(&study.services)}}, {960, 600});
+        // Wide enough for the cue on one line.
+        QQuickItem *page = ui.load(studySource, {{"services", QVariant::fromValue(&study.services)}}, {1600, 900});
         QVERIFY(page);
         QObject *controller = controllerOf(page);
         QVERIFY(study.clock.runUntil([&] { return controller->property("ready").toBool(); }, 30s));
         study.clock.runFor(1s);
-        QTRY_COMPARE(shownText(ui.find("playerLessonTitle")), QStringLiteral("<b>第1讲</b> 极限"));
-        QVERIFY(showsLiterally(ui.find("playerLessonTitle")));
-        QTRY_COMPARE(shownText(ui.find("playerCue")), study.cue);
-        QVERIFY(showsLiterally(ui.find("playerCue")));
+        QTRY_COMPARE(shownText(ui.find("summaryLessonTitle")), QStringLiteral("<b>第1讲</b> 极限"));
+        QVERIFY(showsLiterally(ui.find("summaryLessonTitle")));
+        QTRY_COMPARE(shownText(ui.find("stageCue")), study.cue);
+        QVERIFY(showsLiterally(ui.find("stageCue")));
     }
 
     void unknownCourseOffersOnlyBack()
@@ -348,15 +486,14 @@ private slots:
                                    {960, 600});
         QVERIFY(page);
         QVERIFY(!controllerOf(page));
-        QVERIFY(ui.find("playerErrorPanel")->isVisible());
-        QVERIFY(!ui.find("playerRetryButton")->isVisible());
-        QVERIFY(!ui.find("playerBusy")->isVisible());
+        QVERIFY(ui.find("studyUnavailable")->isVisible());
+        QVERIFY(!ui.find("playerStage"));
         QSignalSpy closed(page, SIGNAL(closed()));
         QVERIFY(waitForFrame(ui.window));
-        WindowProbe::click(&ui.window, ui.find("playerErrorBackButton"));
+        WindowProbe::click(&ui.window, ui.find("studyUnavailableBack"));
         QCOMPARE(closed.size(), 1);
     }
 };
 
-QTEST_MAIN(LessonPlayerPageTest)
-#include "tst_lesson_player_page.moc"
+QTEST_MAIN(StudyPageTest)
+#include "tst_study_page.moc"
