@@ -258,7 +258,7 @@ Rectangle {
             anchors.fill: parent
             anchors.margins: 12
             session: page.session
-            header: null
+            courseTools: false
         }
     }
 

@@ -6,22 +6,23 @@ import QtQuick.Layouts
 import Veltrano.Ui
 
 // The "目录" tab: three course chips, the danmaku field and the lessons with their group
-// headings. A tap on an unlocked lesson plays it; a locked one does not react.
-ListView {
-    id: list
-    objectName: "lessonList"
+// headings. A tap on an unlocked lesson plays it; a locked one does not react. The course
+// tools sit above the list rather than in its header: a list view of Qt 6.4 cannot create
+// a header component of a file with bound components.
+ColumnLayout {
+    id: tab
 
     required property StudySession session
+    // The chips and the danmaku field; the full-screen schedule shows only the lessons.
+    property bool courseTools: true
 
-    clip: true
-    spacing: 10
-    topMargin: 16
-    bottomMargin: 16
-    model: session.panel.lessons
-    Accessible.name: "课程目录"
+    spacing: 0
 
-    header: ColumnLayout {
-        width: list.width
+    ColumnLayout {
+        objectName: "courseTools"
+        visible: tab.courseTools
+        Layout.fillWidth: true
+        Layout.topMargin: 16
         spacing: 12
         RowLayout {
             Layout.fillWidth: true
@@ -80,109 +81,122 @@ ListView {
                 filled: false
                 tonal: true
                 implicitWidth: 72
-                onClicked: list.session.showDanmakuLater()
+                onClicked: tab.session.showDanmakuLater()
             }
         }
     }
 
-    delegate: ColumnLayout {
-        id: row
-        required property int index
-        required property string title
-        required property string heading
-        required property string detail
-        required property int percent
-        required property bool locked
-        required property bool current
-        required property string coverUrl
+    ListView {
+        id: list
+        objectName: "lessonList"
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        clip: true
+        spacing: 10
+        topMargin: 16
+        bottomMargin: 16
+        model: tab.session.panel.lessons
+        Accessible.name: "课程目录"
 
-        width: list.width
-        spacing: 6
+        delegate: ColumnLayout {
+            id: row
+            required property int index
+            required property string title
+            required property string heading
+            required property string detail
+            required property int percent
+            required property bool locked
+            required property bool current
+            required property string coverUrl
 
-        PlainLabel {
-            objectName: "lessonGroupHeading"
-            Layout.fillWidth: true
-            Layout.topMargin: row.index === 0 ? 0 : 6
-            visible: row.heading !== ""
-            text: row.heading
-            color: Theme.inkSoft
-            font.pixelSize: 13
-            font.bold: true
-            elide: Text.ElideRight
-            maximumLineCount: 1
-        }
+            width: list.width
+            spacing: 6
 
-        ItemDelegate {
-            id: item
-            objectName: "lessonItem_" + row.index
-            Layout.fillWidth: true
-            enabled: !row.locked
-            padding: 10
-            focusPolicy: Qt.TabFocus
-            Accessible.name: row.title + " " + row.detail + (row.current ? " 播放中" : "")
-            onClicked: list.session.panel.selectLesson(row.index)
-            background: Rectangle {
-                radius: 12
-                color: row.current ? Theme.ink : (item.hovered ? "#EFE8DA" : Theme.page)
-                border.width: item.visualFocus ? 2 : 0
-                border.color: Theme.gold
+            PlainLabel {
+                objectName: "lessonGroupHeading"
+                Layout.fillWidth: true
+                Layout.topMargin: row.index === 0 ? 0 : 6
+                visible: row.heading !== ""
+                text: row.heading
+                color: Theme.inkSoft
+                font.pixelSize: 13
+                font.bold: true
+                elide: Text.ElideRight
+                maximumLineCount: 1
             }
-            contentItem: RowLayout {
-                spacing: 10
-                LessonCover {
-                    coverUrl: row.coverUrl
-                    locked: row.locked
-                    current: row.current
+
+            ItemDelegate {
+                id: item
+                objectName: "lessonItem_" + row.index
+                Layout.fillWidth: true
+                enabled: !row.locked
+                padding: 10
+                focusPolicy: Qt.TabFocus
+                Accessible.name: row.title + " " + row.detail + (row.current ? " 播放中" : "")
+                onClicked: tab.session.panel.selectLesson(row.index)
+                background: Rectangle {
+                    radius: 12
+                    color: row.current ? Theme.ink : (item.hovered ? "#EFE8DA" : Theme.page)
+                    border.width: item.visualFocus ? 2 : 0
+                    border.color: Theme.gold
                 }
-                ColumnLayout {
-                    Layout.fillWidth: true
-                    spacing: 3
-                    PlainLabel {
-                        objectName: "lessonTitle"
-                        Layout.fillWidth: true
-                        text: row.title
-                        color: row.current ? "white" : Theme.ink
-                        font.pixelSize: 14
-                        font.bold: true
-                        elide: Text.ElideRight
-                        maximumLineCount: 1
+                contentItem: RowLayout {
+                    spacing: 10
+                    LessonCover {
+                        coverUrl: row.coverUrl
+                        locked: row.locked
+                        current: row.current
                     }
-                    PlainLabel {
-                        objectName: "lessonDetail"
+                    ColumnLayout {
                         Layout.fillWidth: true
-                        text: row.detail
-                        color: row.current ? Qt.rgba(1, 1, 1, 0.72) : Theme.inkSoft
-                        font.pixelSize: 12
-                        elide: Text.ElideRight
-                    }
-                    Rectangle {
-                        Layout.fillWidth: true
-                        visible: !row.locked
-                        implicitHeight: 3
-                        radius: 1.5
-                        color: row.current ? Qt.rgba(1, 1, 1, 0.2) : Qt.rgba(0, 0, 0, 0.08)
+                        spacing: 3
+                        PlainLabel {
+                            objectName: "lessonTitle"
+                            Layout.fillWidth: true
+                            text: row.title
+                            color: row.current ? "white" : Theme.ink
+                            font.pixelSize: 14
+                            font.bold: true
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                        }
+                        PlainLabel {
+                            objectName: "lessonDetail"
+                            Layout.fillWidth: true
+                            text: row.detail
+                            color: row.current ? Qt.rgba(1, 1, 1, 0.72) : Theme.inkSoft
+                            font.pixelSize: 12
+                            elide: Text.ElideRight
+                        }
                         Rectangle {
-                            width: parent.width * row.percent / 100
-                            height: parent.height
+                            Layout.fillWidth: true
+                            visible: !row.locked
+                            implicitHeight: 3
                             radius: 1.5
-                            color: Theme.gold
+                            color: row.current ? Qt.rgba(1, 1, 1, 0.2) : Qt.rgba(0, 0, 0, 0.08)
+                            Rectangle {
+                                width: parent.width * row.percent / 100
+                                height: parent.height
+                                radius: 1.5
+                                color: Theme.gold
+                            }
                         }
                     }
-                }
-                Chip {
-                    objectName: "playingChip"
-                    visible: row.current
-                    text: "播放中"
-                    fill: Theme.gold
-                    textColor: "white"
-                }
-                Text {
-                    visible: !row.current
-                    text: Theme.glyphChevron
-                    font.family: Theme.iconFamily
-                    font.pixelSize: 20
-                    color: Theme.inkSoft
-                    Accessible.ignored: true
+                    Chip {
+                        objectName: "playingChip"
+                        visible: row.current
+                        text: "播放中"
+                        fill: Theme.gold
+                        textColor: "white"
+                    }
+                    Text {
+                        visible: !row.current
+                        text: Theme.glyphChevron
+                        font.family: Theme.iconFamily
+                        font.pixelSize: 20
+                        color: Theme.inkSoft
+                        Accessible.ignored: true
+                    }
                 }
             }
         }
