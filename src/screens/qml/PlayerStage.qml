@@ -328,7 +328,8 @@ Item {
     Flow {
         objectName: "morePanel"
         visible: stage.controlsShown && stage.controls.pinned
-        anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 14; bottomMargin: 78 }
+        // Above the bar's real height: in the wide arrangement the bar also holds the lesson title.
+        anchors { left: parent.left; right: parent.right; bottom: controlBar.top; leftMargin: 14; rightMargin: 14; bottomMargin: 8 }
         spacing: 8
         VideoChipButton {
             objectName: "moreBackwardChip"
@@ -371,6 +372,7 @@ Item {
 
     // 17. The control bar.
     ControlBar {
+        id: controlBar
         objectName: "stageControlBar"
         visible: stage.controlsShown
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 14; bottomMargin: 10 }
