@@ -20,6 +20,7 @@ Rectangle {
         anchors.centerIn: parent
         spacing: 8
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             font.family: Theme.iconFamily
             font.pixelSize: 22

@@ -44,6 +44,7 @@ ColumnLayout {
                         anchors.centerIn: parent
                         spacing: 4
                         Text {
+                            textFormat: Text.PlainText
                             text: courseChip.modelData.glyph
                             font.family: Theme.iconFamily
                             font.pixelSize: 16
@@ -190,6 +191,7 @@ ColumnLayout {
                         textColor: "white"
                     }
                     Text {
+                        textFormat: Text.PlainText
                         visible: !row.current
                         text: Theme.glyphChevron
                         font.family: Theme.iconFamily
@@ -230,6 +232,7 @@ ColumnLayout {
             color: Qt.rgba(0, 0, 0, 0.25)
         }
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             visible: box.coverUrl === "" || cover.visible
             text: box.locked ? Theme.glyphLock : Theme.glyphPlayCircle

@@ -88,6 +88,7 @@ Item {
             running: visible
         }
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             visible: stage.player.hasError
             text: Theme.glyphError

@@ -23,6 +23,7 @@ Button {
     ToolTip.delay: 600
 
     contentItem: Text {
+        textFormat: Text.PlainText
         text: control.glyph
         font.family: Theme.iconFamily
         font.pixelSize: control.glyphSize

@@ -91,6 +91,7 @@ Item {
                             font.bold: entry.checked
                         }
                         Text {
+                            textFormat: Text.PlainText
                             visible: entry.checked
                             text: Theme.glyphCheck
                             font.family: Theme.iconFamily

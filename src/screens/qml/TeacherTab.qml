@@ -31,6 +31,7 @@ Flickable {
                     radius: 22
                     color: Theme.page
                     Text {
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         text: Theme.glyphPerson
                         font.family: Theme.iconFamily

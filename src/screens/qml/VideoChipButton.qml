@@ -24,6 +24,7 @@ Button {
     contentItem: Row {
         spacing: 4
         Text {
+            textFormat: Text.PlainText
             visible: control.glyph !== ""
             text: control.glyph
             font.family: Theme.iconFamily
