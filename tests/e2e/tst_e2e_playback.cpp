@@ -1,29 +1,14 @@
-#include "backend/account_summary.h"
-#include "backend/backend_client.h"
 #include "backend/https_transport.h"
-#include "catalogue/course_record.h"
-#include "catalogue/policy_holder.h"
-#include "core/clock.h"
-#include "core/message_bar.h"
-#include "host/device_channel.h"
-#include "media/mpv_engine_factory.h"
-#include "playback/player_engine_controller.h"
-#include "playback/subtitle_fetcher.h"
-#include "progress/progress_queue.h"
-#include "progress/progress_queues.h"
-#include "support/fake_clipboard.h"
-#include "support/fake_device_host.h"
 #include "support/server_process.h"
-#include "support/test_pki.h"
+#include "support/server_student.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace std::chrono_literals;
 
 namespace {
 
-const QString phone = QStringLiteral("13800000001");
+const QString phone = ServerStudent::phone;
 
 // The HTTPS transport to wherever the server listens now; a restarted server listens on a
 // new port.
@@ -44,54 +29,16 @@ private:
     std::unique_ptr<HttpsTransport> m_inner;
 };
 
-// The client's playback and progress objects around the real engine, talking to a
-// veltrano-server with the test media.
-struct Client
+// The demo student around the real engine, over a transport that follows the server to its
+// new port after a restart.
+struct Client : ServerStudent
 {
-    explicit Client(ServerProcess &server)
-        : transport(new ServerTransport)
-        , backend(std::unique_ptr<BackendTransport>(transport))
-        , device(&host)
-        , queues(backend, device, Clock::system())
+    explicit Client(ServerProcess &server) : Client(server, new ServerTransport) {}
+    Client(ServerProcess &server, ServerTransport *transport)
+        : ServerStudent(std::unique_ptr<BackendTransport>(transport))
+        , transport(transport)
     {
         transport->connectTo(server.endpoint());
-        host.answer(QStringLiteral("getApplicationDataPath"), dataDir.path());
-    }
-
-    bool signIn()
-    {
-        const Json answer = QCoro::waitFor(backend.call(
-            QStringLiteral("loginAppAccount"),
-            Json{{"phone", toStdString(phone)}, {"password", "study2027"},
-                 {"deviceId", "DV00C0FFEE00C0FFEE"}, {"deviceName", "Veltrano Student App"},
-                 {"platform", "windows"}}));
-        const QString token = textOf(answer, "sessionToken");
-        backend.setSessionToken(token);
-        backend.setAccountPhone(phone);
-        account.publish({QStringLiteral("陈思远"), phone, QStringLiteral("138****0001"),
-                         QStringLiteral("DV00C0FFEE00C0FFEE")});
-        for (const Json &course : answer.value("courses", Json::array())) {
-            if (course.is_object())
-                courses.append(CourseRecord::fromJson(course));
-        }
-        return !token.isEmpty();
-    }
-
-    PlayerEngineController &open(const QString &courseId, const QString &lessonId)
-    {
-        const auto course = std::find_if(courses.begin(), courses.end(),
-                                         [&](const CourseRecord &c) { return c.courseId == courseId; });
-        PlayerEngineController::Dependencies deps{
-            Clock::system(), backend, account, device, messages, clipboard, policy, mpvEngineFactory(TestPki::caFile()),
-            verifiedSubtitleLoader(TestPki::caFile(), Clock::system()),
-            [this](const QString &phone, const Json &record) {
-                submitted.append(record);
-                return queues.queueFor(phone).submit(record);
-            },
-            {}};
-        controller = std::make_unique<PlayerEngineController>(std::move(deps));
-        controller->open(*course, lessonId);
-        return *controller;
     }
 
     bool waitUntilReady(int timeoutMs = 30000)
@@ -100,20 +47,7 @@ struct Client
             && controller->ready();
     }
 
-    QTemporaryDir dataDir;
     ServerTransport *transport;
-    BackendClient backend;
-    AccountSummary account;
-    FakeDeviceHost host;
-    DeviceChannel device;
-    MessageBar messages;
-    FakeClipboard clipboard;
-    PolicyHolder policy;
-    ProgressQueues queues;
-    QList<CourseRecord> courses;
-    // Every wire record the page handed to the queue.
-    QList<Json> submitted;
-    std::unique_ptr<PlayerEngineController> controller;
 };
 
 // The progress the server keeps for a lesson, as listMyCourses gives it; null when none.

@@ -55,10 +55,11 @@ inline CourseRecord course(int lessons = 3)
     return record;
 }
 
-// One study page's controller around fakes, with time in a virtual clock.
-struct Page
+// What a study page's playback binds to, around fakes, with time in a virtual clock: a
+// signed-in account whose backend authorises lesson Ln with the addresses above.
+struct FakeServices
 {
-    Page()
+    FakeServices()
         : transport(new VirtualTransport(clock, script))
         , backend(std::unique_ptr<BackendTransport>(transport))
         , device(&host)
@@ -67,12 +68,36 @@ struct Page
         backend.setAccountPhone(QStringLiteral("13800000001"));
         account.publish({QStringLiteral("林同学"), QStringLiteral("13800000001"),
                          QStringLiteral("138****0001"), QStringLiteral("DV00000000000000AA")});
+        authorisePlayback();
+    }
+
+    // Every authorisation succeeds again (the one scripted at the start).
+    void authorisePlayback()
+    {
         script.respond(QStringLiteral("authPlayback"), [](const Json &envelope) {
             const QString lessonId = textOf(envelope, "lessonId");
             return authAnswer(lessonId.mid(1).toInt());
         });
     }
 
+    int authCalls() const { return script.sendCount(QStringLiteral("authPlayback")); }
+
+    VirtualClock clock;
+    FakeTransport script;
+    VirtualTransport *transport;
+    BackendClient backend;
+    AccountSummary account;
+    FakeDeviceHost host;
+    DeviceChannel device;
+    MessageBar messages;
+    FakeClipboard clipboard;
+    PolicyHolder policy;
+    SecurityGuard guard{backend, account, clock};
+};
+
+// One study page's controller around fakes.
+struct Page : FakeServices
+{
     PlayerEngineController &open(const CourseRecord &record, const QString &lessonId = {},
                                  milliseconds position = {})
     {
@@ -135,19 +160,6 @@ struct Page
         return qobject_cast<FakeVideoEngine *>(controller->engine());
     }
 
-    int authCalls() const { return script.sendCount(QStringLiteral("authPlayback")); }
-
-    VirtualClock clock;
-    FakeTransport script;
-    VirtualTransport *transport;
-    BackendClient backend;
-    AccountSummary account;
-    FakeDeviceHost host;
-    DeviceChannel device;
-    MessageBar messages;
-    FakeClipboard clipboard;
-    PolicyHolder policy;
-    SecurityGuard guard{backend, account, clock};
     // Engine behaviour by a part of the address; the first match applies.
     QMap<QString, FakeVideoEngine::Script> scripts;
     QList<QPointer<FakeVideoEngine>> engines;

@@ -7,24 +7,10 @@
 // 10 minutes measure from half the run and only print the growth: their baseline still holds
 // the warm-up (caches, the engine's first allocations). Prints the figures; exits 1 when a
 // check fails.
-#include "backend/account_summary.h"
-#include "backend/backend_client.h"
 #include "backend/https_transport.h"
-#include "catalogue/course_record.h"
-#include "catalogue/policy_holder.h"
-#include "core/clock.h"
-#include "core/message_bar.h"
-#include "host/device_channel.h"
-#include "media/mpv_engine_factory.h"
-#include "playback/player_engine_controller.h"
-#include "playback/subtitle_fetcher.h"
-#include "progress/progress_queue.h"
 #include "progress/progress_queue_file.h"
-#include "progress/progress_queues.h"
-#include "support/fake_clipboard.h"
-#include "support/fake_device_host.h"
 #include "support/server_process.h"
-#include "support/test_pki.h"
+#include "support/server_student.h"
 
 #include <QCoro/QCoroTask>
 #include <QDeadlineTimer>
@@ -46,8 +32,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString phone = QStringLiteral("13800000001");
-const char deviceId[] = "DV00C0FFEE00C0FFEE";
+const QString phone = ServerStudent::phone;
 // Lessons that play; the demo's deliberate refusals (encrypted only, nothing published,
 // update required) would only show up as failed starts.
 const QStringList lessons = {"C27-COMM-L01", "C27-COMM-L02", "C27-COMM-L03", "C27-COMM-L04",
@@ -148,75 +133,17 @@ QStringList serverArguments(const QString &mediaDir)
             QStringLiteral("--media-link-ttl"), QStringLiteral("60")};
 }
 
-// The client's objects around the real engine, as the application wires them.
-struct Client
+// The demo student around the real engine, through the relay.
+std::unique_ptr<BackendTransport> relayedTransport(quint16 port)
 {
-    explicit Client(quint16 relayPort)
-        : backend(makeTransport(relayPort))
-        , device(&host)
-        , queues(backend, device, Clock::system())
-    {
-        host.answer(QStringLiteral("getApplicationDataPath"), dataDir.path());
-    }
-
-    static std::unique_ptr<BackendTransport> makeTransport(quint16 port)
-    {
-        HttpsTransport::Settings settings;
-        settings.endpoint = QUrl(QStringLiteral("https://127.0.0.1:%1/backendCore").arg(port));
-        settings.extraCaFile = TestPki::caFile();
-        settings.connectTimeout = 5s;
-        settings.headersTimeout = 10s;
-        settings.bodyTimeout = 10s;
-        return std::make_unique<HttpsTransport>(settings);
-    }
-
-    bool signIn()
-    {
-        const Json answer = QCoro::waitFor(backend.call(
-            QStringLiteral("loginAppAccount"),
-            Json{{"phone", toStdString(phone)}, {"password", "study2027"}, {"deviceId", deviceId},
-                 {"deviceName", "Veltrano Student App"}, {"platform", "linux"}}));
-        const QString token = textOf(answer, "sessionToken");
-        if (token.isEmpty())
-            return false;
-        backend.setSessionToken(token);
-        backend.setAccountPhone(phone);
-        account.publish({QStringLiteral("陈思远"), phone, QStringLiteral("138****0001"),
-                         QString::fromLatin1(deviceId)});
-        courses.clear();
-        for (const Json &course : answer.value("courses", Json::array())) {
-            if (course.is_object())
-                courses.append(CourseRecord::fromJson(course));
-        }
-        return true;
-    }
-
-    void open(const QString &lessonId)
-    {
-        const auto course = std::find_if(courses.begin(), courses.end(), [](const CourseRecord &c) {
-            return c.courseId == QLatin1String("C27-COMM");
-        });
-        PlayerEngineController::Dependencies deps{
-            Clock::system(), backend, account, device, messages, clipboard, policy,
-            mpvEngineFactory(TestPki::caFile()), verifiedSubtitleLoader(TestPki::caFile(), Clock::system()),
-            [this](const QString &phone, const Json &record) { return queues.queueFor(phone).submit(record); },
-            {}};
-        controller = std::make_unique<PlayerEngineController>(std::move(deps));
-        controller->open(*course, lessonId);
-    }
-
-    QTemporaryDir dataDir;
-    BackendClient backend;
-    AccountSummary account;
-    FakeDeviceHost host;
-    DeviceChannel device;
-    MessageBar messages;
-    FakeClipboard clipboard;
-    PolicyHolder policy;
-    ProgressQueues queues;
-    QList<CourseRecord> courses;
-    std::unique_ptr<PlayerEngineController> controller;
-};
+    HttpsTransport::Settings settings;
+    settings.endpoint = QUrl(QStringLiteral("https://127.0.0.1:%1/backendCore").arg(port));
+    settings.extraCaFile = TestPki::caFile();
+    settings.connectTimeout = 5s;
+    settings.headersTimeout = 10s;
+    settings.bodyTimeout = 10s;
+    return std::make_unique<HttpsTransport>(settings);
+}
 
 // How many rows of the server's progress events each accepted event id has.
 QHash<QString, int> storedCounts(const QString &databasePath)
@@ -275,7 +202,7 @@ int main(int argc, char *argv[])
         scheduleRestart();
     });
 
-    Client client(relay.port());
+    ServerStudent client(relayedTransport(relay.port()));
     QSet<QString> accepted;
     int acceptedTwice = 0;
     QObject::connect(&client.queues, &ProgressQueues::progressSynchronised, [&](const Json &record) {
@@ -298,7 +225,7 @@ int main(int argc, char *argv[])
     int plays = 0;
     int playErrors = 0;
     while (clock.elapsed() < runMs) {
-        client.open(lessons.at(randomness().bounded(int(lessons.size()))));
+        client.open(QStringLiteral("C27-COMM"), lessons.at(randomness().bounded(int(lessons.size()))));
         ++plays;
         const bool ready = waitFor([&] { return client.controller->ready() || client.controller->hasError(); }, 60s)
             && client.controller->ready();
@@ -319,6 +246,7 @@ int main(int argc, char *argv[])
         client.controller->close();
         waitFor([] { return false; }, 500ms); // the closing report reaches the queue
         client.controller.reset();
+        client.submitted.clear(); // the growth check measures the client, not this list
     }
     restartTimer.stop();
 

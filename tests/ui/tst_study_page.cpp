@@ -1,21 +1,12 @@
-#include "backend/account_summary.h"
-#include "backend/backend_client.h"
+#include "backend/sign_in_fixture.h"
 #include "catalogue/catalogue_store.h"
 #include "catalogue/class_learning_holder.h"
-#include "catalogue/policy_holder.h"
 #include "catalogue/watermark_text_source.h"
-#include "core/message_bar.h"
-#include "host/device_channel.h"
+#include "playback/player_fixture.h"
 #include "progress/progress_queues.h"
 #include "screens/app_services.h"
+#include "screens/session_gate.h"
 #include "screens/study_pages.h"
-#include "security/security_guard.h"
-#include "support/fake_clipboard.h"
-#include "support/fake_device_host.h"
-#include "support/fake_transport.h"
-#include "support/fake_video_engine.h"
-#include "support/virtual_clock.h"
-#include "support/virtual_transport.h"
 #include "ui/component_host.h"
 #include "ui/window_probe.h"
 
@@ -29,14 +20,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-Json authAnswer(const QString &lessonId)
-{
-    const std::string id = toStdString(lessonId);
-    return {{"success", true},
-            {"requestId", "rq-" + id},
-            {"source", {{"mp4Url", "https://media.test/" + id + "/lesson.mp4"}, {"hlsUrl", ""}}},
-            {"playSessionId", "ps-1"}};
-}
+using player_fixture::FakeServices;
 
 // One course of two lessons, the first one completed.
 Json catalogueAnswer(const std::string &firstTitle = "第1讲 极限与连续")
@@ -52,27 +36,24 @@ Json catalogueAnswer(const std::string &firstTitle = "第1讲 极限与连续")
 }
 
 // The services a signed-in page binds to, with playback around fakes and time in a virtual
-// clock.
-struct Study
+// clock, and the session gate with the sign-in flows of the sign-in fixture's folders.
+struct Study : FakeServices
 {
     explicit Study(const Json &catalogueAnswer = ::catalogueAnswer(),
                    const QString &cueText = QStringLiteral("函数极限的定义"))
-        : transport(new VirtualTransport(clock, script))
-        , backend(std::unique_ptr<BackendTransport>(transport))
-        , device(&host)
     {
-        backend.setSessionToken(QStringLiteral("token"));
-        backend.setAccountPhone(QStringLiteral("13800000001"));
-        account.publish({QStringLiteral("林同学"), QStringLiteral("13800000001"),
-                         QStringLiteral("138****0001"), QStringLiteral("DV00000000000000AA")});
-        script.respond(QStringLiteral("authPlayback"),
-                       [](const Json &envelope) { return authAnswer(textOf(envelope, "lessonId")); });
+        host.answer(QStringLiteral("getInstallDeviceId"), QStringLiteral("DV00000000000000AA"));
         catalogue.applyCatalogue(catalogueAnswer);
+        completion.setCatalogueSink([this](const Json &answer) { catalogue.applyCatalogue(answer); });
+        Json signInAnswer = SignInFixture::successAnswer();
+        signInAnswer["courses"] = catalogueAnswer["courses"];
+        script.answer(QStringLiteral("loginAppAccount"), signInAnswer);
         cue = cueText;
         pages.setEngineFactory([this](const QUrl &url) {
             return std::unique_ptr<VideoEngine>(
                 std::make_unique<FakeVideoEngine>(url, FakeVideoEngine::Script{}, clock));
         });
+        services.sessionGate = &gate;
         services.account = &account;
         services.catalogue = &catalogue;
         services.policyHolder = &policy;
@@ -86,22 +67,29 @@ struct Study
         services.clipboard = &clipboard;
     }
 
-    int authCalls() const { return script.sendCount(QStringLiteral("authPlayback")); }
+    // Signs in through the shown sign-in screen's form, in virtual time.
+    bool signIn()
+    {
+        SignInForm *form = gate.signInForm();
+        if (!form)
+            return false;
+        form->setPhone(QStringLiteral("13800001234"));
+        form->setPassword(QStringLiteral("pw"));
+        form->setAgreed(true);
+        form->setRemember(false);
+        QCoro::connect(form->signIn(), form, [] {});
+        return clock.runUntil([this] { return gate.signedIn(); }, 30s);
+    }
 
-    VirtualClock clock;
-    FakeTransport script;
-    VirtualTransport *transport;
-    BackendClient backend;
-    AccountSummary account;
-    FakeDeviceHost host;
-    DeviceChannel device;
-    MessageBar messages;
-    FakeClipboard clipboard;
+    QTemporaryDir folders;
+    FolderEnvironment environment = SignInFixture::environmentIn(folders);
+    SessionStore sessionStore{device, environment};
+    SignInCompletion completion{backend, account};
+    SessionGate gate{{backend, device, sessionStore, completion, messages, environment, QStringLiteral("windows")},
+                     SignInFixture::filingNumber};
     ProgressQueues queues{backend, device, clock};
     CatalogueStore catalogue{backend, messages};
     ClassLearningHolder classLearning{backend};
-    SecurityGuard guard{backend, account, clock};
-    PolicyHolder policy;
     WatermarkTextSource watermarkText{account, clock};
     QString cue;
     StudyPages pages{{clock, backend, account, device, messages, clipboard, queues, catalogue,
@@ -112,31 +100,15 @@ struct Study
     AppServices services;
 };
 
-// The signed-in page with a stand-in session gate that is always signed in.
-const QByteArray signedInSource = R"QML(
+// The session gate's view, as the window shows it.
+const QByteArray sessionGateSource = R"QML(
 import QtQuick
-import QtQuick.Controls
 import Veltrano.Ui
-Item {
-    id: host
-    required property QtObject services
-    QtObject {
-        id: signedInGate
-        property bool signedIn: true
-        property bool signingOut: false
-        property var signInForm: null
-        property int role: 0
-        signal closePagesRequested()
-        function start() {}
-        function stop() {}
-        function requestSignOut() {}
-    }
-    SessionGateView {
-        anchors.fill: parent
-        gate: signedInGate
-        account: host.services.account
-        services: host.services
-    }
+SessionGateView {
+    required property AppServices appServices
+    gate: appServices.sessionGate
+    account: appServices.account
+    services: appServices
 }
 )QML";
 
@@ -225,7 +197,9 @@ private slots:
     {
         Study study;
         ComponentHost ui;
-        QVERIFY(ui.load(signedInSource, {{"services", QVariant::fromValue(&study.services)}}, {1000, 640}));
+        QVERIFY(ui.load(sessionGateSource, {{"appServices", QVariant::fromValue(&study.services)}}, {1000, 640}));
+        QTRY_VERIFY(ui.find("signInButton"));
+        QVERIFY(study.signIn());
 
         QQuickItem *card = nullptr;
         QTRY_VERIFY((card = ui.find("continueCard")) && card->isVisible());
@@ -453,8 +427,7 @@ private slots:
 
         // Retry authorises again and, answered this time, plays.
         const int calls = study.authCalls();
-        study.script.respond(QStringLiteral("authPlayback"),
-                             [](const Json &envelope) { return authAnswer(textOf(envelope, "lessonId")); });
+        study.authorisePlayback();
         QVERIFY(waitForFrame(ui.window));
         WindowProbe::click(&ui.window, ui.find("stageRetryButton"));
         QVERIFY(study.clock.runUntil([&] { return controller->property("ready").toBool(); }, 30s));
