@@ -22,6 +22,7 @@
 #include "server/materials/material_actions.h"
 #include "server/materials/material_front.h"
 #include "server/media/media_faults.h"
+#include "server/media/lesson_covers.h"
 #include "server/media/media_front.h"
 #include "server/media/media_library.h"
 #include "server/media/media_link_signer.h"
@@ -163,12 +164,14 @@ int main(int argc, char *argv[])
     addConfigActions(router);
     PasswordVerifier passwordVerifier;
     PasswordAttempts passwordAttempts(clock);
-    addAccountActions(router, {sessionPolicy, passwordVerifier, passwordAttempts});
-    addCatalogueActions(router);
+    MediaLinkSigner mediaLinks(*secret, clock, settings->mediaLinkTtlSeconds);
+    const MediaLibrary mediaLibrary(settings->mediaDir);
+    const LessonCovers lessonCovers(mediaLinks, mediaLibrary);
+    addAccountActions(router, {sessionPolicy, passwordVerifier, passwordAttempts, lessonCovers});
+    addCatalogueActions(router, lessonCovers);
     RateWindow unverifiedSecurityReports(clock, 60, 10 * 60'000);
     addSecurityActions(router, unverifiedSecurityReports);
     addProgressActions(router);
-    MediaLinkSigner mediaLinks(*secret, clock, settings->mediaLinkTtlSeconds);
     addPlaybackActions(router, mediaLinks);
     addLiveActions(router, mediaLinks);
     MediaLinkSigner materialLinks(MediaLinkSigner::derivedSecret(*secret, "material links"),
@@ -178,7 +181,6 @@ int main(int argc, char *argv[])
     const DanmakuModeration moderation(*heldWords);
     addInteractionActions(router, moderation);
     addSnapshotActions(router);
-    const MediaLibrary mediaLibrary(settings->mediaDir);
     MediaLinkSigner captureLinks(MediaLinkSigner::derivedSecret(*secret, "capture links"),
                                  clock, settings->captureLinkTtlSeconds,
                                  QStringLiteral("captures"));

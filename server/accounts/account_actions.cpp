@@ -94,7 +94,7 @@ ActionReply completeSignIn(Database &database, const AccountServices &services,
     if (!boundDevice)
         accounts.bindDevice(account->id, signIn.deviceId, signIn.deviceName, signIn.platform, nowMs);
     const QString token = SessionStore(database, services.sessions).open(account->id, signIn.deviceId);
-    return signInAnswer(database, *account, token, signIn.withBootstrap, nowMs);
+    return signInAnswer(database, *account, token, signIn.withBootstrap, nowMs, services.covers);
 }
 
 // A phone that failed too often waits before its password is even checked. An unknown
@@ -125,8 +125,9 @@ QFuture<ActionReply> signIn(const ActionRequest &request, const AccountServices 
 
 // Resuming is the one action that reads the session itself: a disabled account and a
 // token of another device are told apart from an ended session.
-ActionReply resume(const ActionRequest &request, const SessionPolicy &policy)
+ActionReply resume(const ActionRequest &request, const AccountServices &services)
 {
+    const SessionPolicy &policy = services.sessions;
     const Json &envelope = request.envelope;
     Database &database = request.database;
     const QString token = textOf(envelope, "sessionToken").trimmed();
@@ -146,7 +147,7 @@ ActionReply resume(const ActionRequest &request, const SessionPolicy &policy)
     if (deviceId != session->deviceId || accounts.boundDevice(account->id) != deviceId)
         return deviceBoundOther();
     return signInAnswer(database, *account, QString(), isTrue(envelope, "deferLearningStats"),
-                        request.nowMs);
+                        request.nowMs, services.covers);
 }
 
 // Deletes the signed-in account once its password is given again, checked as a sign-in
@@ -184,9 +185,7 @@ void addAccountActions(ActionRouter &router, const AccountServices &services)
     router.addDeferred(QStringLiteral("loginAppAccount"), SessionRule::None,
                        [services](const ActionRequest &request) { return signIn(request, services); });
     router.add(QStringLiteral("resumeAppSession"), SessionRule::None,
-               [&policy = services.sessions](const ActionRequest &request) {
-                   return resume(request, policy);
-               });
+               [services](const ActionRequest &request) { return resume(request, services); });
     // Signing out always succeeds: an unknown or already ended session is already out.
     router.add(QStringLiteral("logoutAppSession"), SessionRule::None,
                [&policy = services.sessions](const ActionRequest &request) {

@@ -3,17 +3,19 @@
 namespace server {
 
 class ActionRouter;
+class LessonCovers;
 class PasswordAttempts;
 class PasswordVerifier;
 struct SessionPolicy;
 
 // What the account actions share: how sessions are made, the password checks off the
-// event loop and the failed attempts per phone.
+// event loop, the failed attempts per phone and the lesson cover links of the answers.
 struct AccountServices
 {
     const SessionPolicy &sessions;
     PasswordVerifier &verifier;
     PasswordAttempts &attempts;
+    const LessonCovers &covers;
 };
 
 // loginAppAccount, resumeAppSession, logoutAppSession and deleteMyAppAccount: signing in

@@ -33,7 +33,7 @@ Json profileOf(const AccountRow &account)
 } // namespace
 
 Json signInAnswer(Database &database, const AccountRow &account, const QString &sessionToken,
-                  bool withBootstrap, qint64 nowMs)
+                  bool withBootstrap, qint64 nowMs, const LessonCovers &covers)
 {
     Json fields = {{"user", userOf(account)}};
     if (!sessionToken.isEmpty())
@@ -41,7 +41,7 @@ Json signInAnswer(Database &database, const AccountRow &account, const QString &
     if (!withBootstrap)
         return successAnswer(fields);
 
-    CourseCatalogue catalogue(database, nowMs);
+    CourseCatalogue catalogue(database, nowMs, &covers);
     const Json courses = catalogue.coursesFor(account);
     fields["userProfile"] = profileOf(account);
     fields["courses"] = courses;

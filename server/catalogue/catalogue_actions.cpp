@@ -7,10 +7,10 @@
 
 namespace server {
 
-void addCatalogueActions(ActionRouter &router)
+void addCatalogueActions(ActionRouter &router, const LessonCovers &covers)
 {
-    router.add(QStringLiteral("listMyCourses"), SessionRule::Required, [](const ActionRequest &request) {
-        return successAnswer({{"courses", CourseCatalogue(request.database, request.nowMs)
+    router.add(QStringLiteral("listMyCourses"), SessionRule::Required, [&covers](const ActionRequest &request) {
+        return successAnswer({{"courses", CourseCatalogue(request.database, request.nowMs, &covers)
                                               .coursesFor(*request.account)}});
     });
     router.add(QStringLiteral("listClassLearningStats"), SessionRule::Required,

@@ -3,9 +3,11 @@
 namespace server {
 
 class ActionRouter;
+class LessonCovers;
 
-// listMyCourses and listClassLearningStats for the signed-in account. The account comes
-// from the session, never from the request's phone field.
-void addCatalogueActions(ActionRouter &router);
+// listMyCourses (lessons with their cover links from covers) and listClassLearningStats for
+// the signed-in account. The account comes from the session, never from the request's phone
+// field.
+void addCatalogueActions(ActionRouter &router, const LessonCovers &covers);
 
 } // namespace server

@@ -2,6 +2,7 @@
 
 #include "server/accounts/account_store.h"
 #include "server/catalogue/entitlements.h"
+#include "server/media/lesson_covers.h"
 #include "server/storage/database.h"
 
 #include <set>
@@ -117,6 +118,9 @@ void CourseCatalogue::addLessons(Json &course, qint64 courseRef, qint64 accountI
     while (query.next()) {
         const std::string lessonId = text(query, 0);
         const qint64 durationMs = query.value(2).toLongLong();
+        QString coverUrl = query.value(4).toString();
+        if (coverUrl.isEmpty() && m_covers)
+            coverUrl = m_covers->coverUrl(QString::fromStdString(lessonId));
         Json lesson = {
             {"id", lessonId},
             {"title", text(query, 1)},
@@ -127,7 +131,7 @@ void CourseCatalogue::addLessons(Json &course, qint64 courseRef, qint64 accountI
             {"chapterId", text(query, 6)},
             {"asset",
              {{"fileId", text(query, 3)},
-              {"coverUrl", text(query, 4)},
+              {"coverUrl", toStdString(coverUrl)},
               {"subtitleUrl", text(query, 5)}}},
         };
         if (!query.value(8).isNull()) {

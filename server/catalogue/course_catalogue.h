@@ -5,6 +5,7 @@
 namespace server {
 
 class Database;
+class LessonCovers;
 struct AccountRow;
 
 // What an account may study, in the keys the client reads: the courses it holds a current
@@ -13,7 +14,12 @@ struct AccountRow;
 class CourseCatalogue
 {
 public:
-    CourseCatalogue(Database &database, qint64 nowMs) : m_database(database), m_nowMs(nowMs) {}
+    // Lessons get their cover links from `covers`; without it only covers stored with the
+    // lesson are sent.
+    CourseCatalogue(Database &database, qint64 nowMs, const LessonCovers *covers = nullptr)
+        : m_database(database), m_nowMs(nowMs), m_covers(covers)
+    {
+    }
 
     Json coursesFor(const AccountRow &account);
     Json liveSessionsFor(const AccountRow &account);
@@ -30,6 +36,7 @@ private:
 
     Database &m_database;
     const qint64 m_nowMs;
+    const LessonCovers *m_covers;
 };
 
 } // namespace server

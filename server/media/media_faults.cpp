@@ -18,13 +18,16 @@ std::optional<MediaFault> MediaFaults::faultFromText(const QString &text)
 std::optional<QList<MediaFormat>> MediaFaults::formatsFromText(const QString &text)
 {
     if (text.isEmpty() || text == QStringLiteral("all"))
-        return QList<MediaFormat>{MediaFormat::Mp4, MediaFormat::Hls, MediaFormat::Subtitle};
+        return QList<MediaFormat>{MediaFormat::Mp4, MediaFormat::Hls, MediaFormat::Subtitle,
+                                  MediaFormat::Cover};
     if (text == QStringLiteral("mp4"))
         return QList<MediaFormat>{MediaFormat::Mp4};
     if (text == QStringLiteral("hls"))
         return QList<MediaFormat>{MediaFormat::Hls};
     if (text == QStringLiteral("subtitle"))
         return QList<MediaFormat>{MediaFormat::Subtitle};
+    if (text == QStringLiteral("cover"))
+        return QList<MediaFormat>{MediaFormat::Cover};
     return std::nullopt;
 }
 

@@ -20,7 +20,7 @@ class MediaFaults
 public:
     // "404", "500", "stall", "corrupt" and "" (none); nullopt for anything else.
     static std::optional<MediaFault> faultFromText(const QString &text);
-    // "mp4", "hls", "subtitle" and "all" (also for ""); nullopt for anything else.
+    // "mp4", "hls", "subtitle", "cover" and "all" (also for ""); nullopt for anything else.
     static std::optional<QList<MediaFormat>> formatsFromText(const QString &text);
 
     void set(const QString &lessonId, const QList<MediaFormat> &formats, MediaFault fault);

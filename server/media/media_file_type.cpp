@@ -17,6 +17,7 @@ std::optional<MediaFileType> MediaFileType::of(const QString &fileName)
         {".vtt", MediaFormat::Subtitle, "text/vtt; charset=utf-8"},
         {".srt", MediaFormat::Subtitle, "application/x-subrip; charset=utf-8"},
         {".ass", MediaFormat::Subtitle, "text/x-ssa; charset=utf-8"},
+        {".jpg", MediaFormat::Cover, "image/jpeg"},
     };
     for (const Entry &type : types) {
         if (fileName.endsWith(QLatin1String(type.suffix), Qt::CaseInsensitive))

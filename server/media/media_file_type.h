@@ -7,10 +7,11 @@
 namespace server {
 
 // The kinds of lesson media, as test faults address them.
-enum class MediaFormat { Mp4, Hls, Subtitle };
+enum class MediaFormat { Mp4, Hls, Subtitle, Cover };
 
 // What a served media file is, told by its name's extension. Only these extensions are
-// served: progressive MP4, HLS playlists and segments, and WebVTT, SRT and ASS subtitles.
+// served: progressive MP4, HLS playlists and segments, WebVTT, SRT and ASS subtitles, and
+// the lesson's JPEG cover.
 struct MediaFileType
 {
     MediaFormat format;

@@ -18,6 +18,8 @@
 #include "server/interactions/snapshot_actions.h"
 #include "server/live/live_actions.h"
 #include "server/materials/material_actions.h"
+#include "server/media/lesson_covers.h"
+#include "server/media/media_library.h"
 #include "server/media/media_link_signer.h"
 #include "server/playback/playback_actions.h"
 #include "server/progress/progress_actions.h"
@@ -49,6 +51,8 @@ struct Server
     RateWindow unverifiedSecurityReports{clock, 60, 10 * 60'000};
     MediaLinkSigner mediaLinks{QByteArray(32, 'm'), clock, 3600};
     MediaLinkSigner materialLinks{QByteArray(32, 'l'), clock, 3600, QStringLiteral("materials")};
+    MediaLibrary mediaLibrary{QString()}; // no media: every cover link is empty
+    LessonCovers lessonCovers{mediaLinks, mediaLibrary};
     DanmakuModeration moderation;
     qint64 accountId = 0;
     QByteArray sessionToken;
@@ -59,8 +63,8 @@ struct Server
             qFatal("cannot open the database: %s", qPrintable(database.errorText()));
         seedDemoData(database, clock.nowMs());
         addConfigActions(router);
-        addAccountActions(router, {sessionPolicy, passwordVerifier, passwordAttempts});
-        addCatalogueActions(router);
+        addAccountActions(router, {sessionPolicy, passwordVerifier, passwordAttempts, lessonCovers});
+        addCatalogueActions(router, lessonCovers);
         addSecurityActions(router, unverifiedSecurityReports);
         addProgressActions(router);
         addPlaybackActions(router, mediaLinks);

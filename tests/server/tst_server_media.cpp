@@ -39,6 +39,7 @@ private slots:
     void nothingOutsideTheMediaFolder();
     void symbolicLinkOutOfTheMediaFolderIsRefused();
     void hlsSegmentsAreSignedByThePlaylistLink();
+    void lessonsCarryTheirCoverLinks();
     void linkLifetimeIsTheSetting();
     void faultSwitches_data();
     void faultSwitches();
@@ -366,6 +367,7 @@ void TstServerMedia::contentTypes_data()
                          << QByteArray("application/x-subrip; charset=utf-8");
     QTest::newRow("ASS") << "C27-COMM-L04" << "subtitle.ass"
                          << QByteArray("text/x-ssa; charset=utf-8");
+    QTest::newRow("cover") << "C27-COMM-L01" << "cover.jpg" << QByteArray("image/jpeg");
 }
 
 void TstServerMedia::contentTypes()
@@ -478,6 +480,40 @@ void TstServerMedia::hlsSegmentsAreSignedByThePlaylistLink()
         ++segments;
     }
     QVERIFY(segments >= 2);
+}
+
+// Both course lists (the sign-in answer and listMyCourses) give each lesson with a cover in
+// the media folder a signed link to it, and the others none.
+void TstServerMedia::lessonsCarryTheirCoverLinks()
+{
+    const auto coversOf = [](const Json &answer) {
+        QHash<QString, QString> covers;
+        for (const Json &course : answer.value("courses", Json::array())) {
+            for (const Json &lesson : course.value("lessons", Json::array()))
+                covers.insert(textOf(lesson, "id"), textOf(lesson.value("asset", Json::object()), "coverUrl"));
+        }
+        return covers;
+    };
+    const Json resumed = m_server
+                             .post({{"action", "resumeAppSession"},
+                                    {"sessionToken", toStdString(m_token)},
+                                    {"deviceId", "DV00C0FFEE00C0FFEE"},
+                                    {"deferLearningStats", true}})
+                             .json;
+    const Json listed = m_server.post({{"action", "listMyCourses"}, {"sessionToken", toStdString(m_token)}}).json;
+    for (const Json &answer : {resumed, listed}) {
+        const QHash<QString, QString> covers = coversOf(answer);
+        const QString cover = covers.value(QStringLiteral("C27-COMM-L01"));
+        QVERIFY2(cover.startsWith(m_server.endpoint().toString(QUrl::RemovePath) + "/media/"), qPrintable(cover));
+        QVERIFY(cover.endsWith(QStringLiteral("/C27-COMM-L01/cover.jpg")));
+        const MediaReply picture = fetch(cover);
+        QCOMPARE(picture.status, 200);
+        QCOMPARE(picture.body, mediaFile("C27-COMM-L01", "cover.jpg"));
+        QVERIFY(picture.body.startsWith("\xFF\xD8")); // a JPEG
+        // The test media leaves out C27-COMM-L06: no cover to link to.
+        QVERIFY(covers.contains(QStringLiteral("C27-COMM-L06")));
+        QCOMPARE(covers.value(QStringLiteral("C27-COMM-L06")), QString());
+    }
 }
 
 void TstServerMedia::linkLifetimeIsTheSetting()
