@@ -81,6 +81,9 @@ ColumnLayout {
                 text: "发送"
                 filled: false
                 tonal: true
+                // Narrower than the app's buttons: the pill's own padding would cut "发送" to "…".
+                leftPadding: 16
+                rightPadding: 16
                 implicitWidth: 72
                 onClicked: tab.session.showDanmakuLater()
             }
