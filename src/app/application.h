@@ -12,6 +12,7 @@
 #include "core/dialog_service.h"
 #include "core/message_bar.h"
 #include "host/device_channel.h"
+#include "interactions/danmaku_preference.h"
 #include "host/linux/linux_device_host.h"
 #include "progress/progress_queues.h"
 #include "screens/app_services.h"
@@ -59,6 +60,7 @@ private:
     ClassLearningHolder m_classLearning;
     SessionStore m_sessionStore;
     ProgressQueues m_progressQueues;
+    DanmakuPreference m_danmakuPreference;
     StudyPages m_studyPages;
     LiveRooms m_liveRooms;
     SignInCompletion m_signInCompletion;

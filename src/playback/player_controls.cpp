@@ -1,6 +1,5 @@
 #include "playback/player_controls.h"
 
-#include "core/message_bar.h"
 #include "playback/full_screen_session.h"
 #include "playback/picture_settings.h"
 #include "playback/playback_logging.h"
@@ -53,6 +52,18 @@ void PlayerControls::toggleMorePanel()
     restartAutoHide();
 }
 
+void PlayerControls::showWithoutPanel()
+{
+    setVisibility(true, false);
+    restartAutoHide();
+}
+
+void PlayerControls::setHeldOpen(bool held)
+{
+    m_heldOpen = held;
+    restartAutoHide();
+}
+
 void PlayerControls::takeOver(const PlayerControls &other)
 {
     setVisibility(other.m_visible, other.m_pinned);
@@ -79,13 +90,13 @@ void PlayerControls::setVisibility(bool visible, bool pinned)
 void PlayerControls::restartAutoHide()
 {
     m_autoHide.stop();
-    if (m_visible && !m_pinned && m_deps.player.playing())
+    if (m_visible && !m_pinned && !m_heldOpen && m_deps.player.playing())
         m_autoHide.start();
 }
 
 void PlayerControls::onAutoHide()
 {
-    if (m_deps.player.playing() && !m_pinned)
+    if (m_deps.player.playing() && !m_pinned && !m_heldOpen)
         setVisibility(false, false);
 }
 
@@ -273,7 +284,7 @@ void PlayerControls::toggleFullScreen()
 
 void PlayerControls::markSnapshot()
 {
-    m_deps.messages.show(captureLaterText);
+    emit snapshotRequested();
 }
 
 bool PlayerControls::handleKey(int key)
@@ -293,6 +304,9 @@ bool PlayerControls::handleKey(int key)
         break;
     case Qt::Key_B:
         markSnapshot();
+        break;
+    case Qt::Key_D:
+        emit danmakuToggleRequested();
         break;
     case Qt::Key_F:
         toggleFullScreen();

@@ -11,7 +11,6 @@
 
 class Clock;
 class FullScreenSession;
-class MessageBar;
 class PictureSettings;
 class PlayerEngineController;
 class SpeedBoost;
@@ -44,8 +43,6 @@ public:
     static constexpr double boostLockDistance = 52;
 
     static inline const QString rateRefusedText = QStringLiteral("当前视频暂不支持该倍速");
-    static inline const QString captureLaterText =
-        QStringLiteral("截图标记即将开放，当前版本暂不支持");
 
     struct Dependencies
     {
@@ -54,7 +51,6 @@ public:
         PictureSettings &picture;
         SpeedBoost &boost;
         FullScreenSession &fullScreen;
-        MessageBar &messages;
     };
 
     PlayerControls(Layer layer, Dependencies dependencies, QObject *parent = nullptr);
@@ -73,6 +69,10 @@ public:
     Q_INVOKABLE void toggleControls();
     // The "更多" button: shows the controls and opens or closes the panel.
     Q_INVOKABLE void toggleMorePanel();
+    // Shows the controls with the "更多" panel closed, hiding again later.
+    Q_INVOKABLE void showWithoutPanel();
+    // While held (an input of the page is open) the controls do not hide by themselves.
+    void setHeldOpen(bool held);
     // Starts this layer from another one's state (the full-screen page from the inline one).
     void takeOver(const PlayerControls &other);
     // The layer's page closed or is covered: its hint, its timers, its drag and its sheet go.
@@ -109,6 +109,7 @@ public:
     Q_INVOKABLE void toggleSubtitles();
     // Inline: opens the full-screen page. Full screen: leaves it.
     Q_INVOKABLE void toggleFullScreen();
+    // "截图标记" and the B key: the page's capture runs it.
     Q_INVOKABLE void markSnapshot();
 
     // A key press on the page; true when the key has a meaning here.
@@ -117,6 +118,10 @@ public:
 signals:
     void visibilityChanged();
     void speedSheetChanged();
+    // The page's capture should run ("截图标记" or B).
+    void snapshotRequested();
+    // The D key: the page shows or hides its danmaku.
+    void danmakuToggleRequested();
 
 private:
     // PositionBarModel::Track
@@ -141,5 +146,6 @@ private:
     bool m_visible = false;
     bool m_pinned = false;
     bool m_speedSheetOpen = false;
+    bool m_heldOpen = false;
     bool m_wasPlaying = false;
 };

@@ -5,9 +5,9 @@ StudyControls::StudyControls(Dependencies deps, QObject *parent)
     , m_boost(deps.player, deps.policy)
     , m_fullScreen(deps.player, deps.device)
     , m_stage(PlayerControls::Layer::Inline,
-              {deps.clock, deps.player, m_picture, m_boost, m_fullScreen, deps.messages})
+              {deps.clock, deps.player, m_picture, m_boost, m_fullScreen})
     , m_fullScreenLayer(PlayerControls::Layer::FullScreen,
-                        {deps.clock, deps.player, m_picture, m_boost, m_fullScreen, deps.messages})
+                        {deps.clock, deps.player, m_picture, m_boost, m_fullScreen})
 {
     connect(&m_fullScreen, &FullScreenSession::opened, this, [this] {
         m_stage.dismiss();

@@ -9,7 +9,6 @@
 
 class Clock;
 class DeviceChannel;
-class MessageBar;
 class PlayerEngineController;
 class PolicyHolder;
 
@@ -32,7 +31,6 @@ public:
         PlayerEngineController &player;
         const PolicyHolder &policy;
         DeviceChannel &device;
-        MessageBar &messages;
     };
 
     explicit StudyControls(Dependencies dependencies, QObject *parent = nullptr);

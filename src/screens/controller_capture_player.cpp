@@ -1,6 +1,7 @@
 #include "screens/controller_capture_player.h"
 
 #include "playback/player_engine_controller.h"
+#include "playback/seek_control.h"
 
 ControllerCapturePlayer::ControllerCapturePlayer(PlayerEngineController &controller)
     : m_controller(controller)
@@ -18,10 +19,11 @@ std::chrono::milliseconds ControllerCapturePlayer::position() const
     return m_controller.ready() && engine ? engine->position() : std::chrono::milliseconds(0);
 }
 
+// Through the page's seek loop, as a drag's end: muted while it seeks, the play state kept,
+// progress recorded after it.
 void ControllerCapturePlayer::seekTo(std::chrono::milliseconds position)
 {
-    if (VideoEngine *engine = m_controller.engine())
-        engine->seekTo(position);
+    QCoro::connect(m_controller.seek()->seekTo(position, true, false), &m_controller, [] {});
 }
 
 bool ControllerCapturePlayer::isInitialized() const

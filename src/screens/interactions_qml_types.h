@@ -1,5 +1,6 @@
 #pragma once
 
+#include "interactions/action_feedback.h"
 #include "interactions/danmaku_visibility.h"
 #include "interactions/cloud_capture_dialog.h"
 #include "interactions/feedback_flash.h"
@@ -21,6 +22,14 @@ struct LessonInteractionsForeign
     QML_FOREIGN(LessonInteractions)
     QML_NAMED_ELEMENT(LessonInteractions)
     QML_UNCREATABLE("owned by the study page")
+};
+
+// An action's outcome as a signal hands it to a view.
+struct ActionFeedbackForeign
+{
+    Q_GADGET
+    QML_FOREIGN(ActionFeedback)
+    QML_VALUE_TYPE(actionFeedback)
 };
 
 struct TextPromptForeign

@@ -40,7 +40,7 @@ StudySession *StudyPages::open(const QString &courseId, const QString &lessonId,
         &m_deps.catalogue,
         &m_deps.classLearning,
         &m_deps.guard};
-    auto *session = new StudySession(std::move(deps), *course, this);
+    auto *session = new StudySession(std::move(deps), *course, m_deps.dialogs, m_deps.danmakuPreference, this);
     QQmlEngine::setObjectOwnership(session, QQmlEngine::CppOwnership);
     session->player()->open(*course, lessonId, std::chrono::milliseconds(positionMs));
     return session;

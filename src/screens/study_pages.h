@@ -6,10 +6,12 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
+class DanmakuPreference;
+class DialogService;
 class ProgressQueues;
 
-// Opens and closes the playback of lesson study pages: one StudySession (playback and
-// controls) per open page, built around the process-wide objects.
+// Opens and closes the playback of lesson study pages: one StudySession (playback, controls
+// and the lesson's interactions) per open page, built around the process-wide objects.
 class StudyPages : public QObject
 {
     Q_OBJECT
@@ -36,6 +38,8 @@ public:
         SecurityGuard &guard;
         const PolicyHolder &policy;
         SubtitleTrack::Fetch fetchSubtitles;
+        DialogService &dialogs;
+        DanmakuPreference &danmakuPreference;
     };
 
     explicit StudyPages(Dependencies dependencies, QObject *parent = nullptr);

@@ -70,7 +70,3 @@ QString StudyPanel::teacherNameOf(const QString &teacher)
     return name;
 }
 
-QString StudyPanel::interactionChipTextFor(int discussionItems)
-{
-    return discussionItems > 0 ? QStringLiteral("%1 条互动").arg(discussionItems) : QStringLiteral("互动");
-}

@@ -26,8 +26,6 @@ class StudyPanel : public QObject
     // 1 for a completed lesson, else the played part limited to 0..0.99.
     Q_PROPERTY(double progressValue READ progressValue NOTIFY progressChanged)
     Q_PROPERTY(QString teacherName READ teacherName CONSTANT)
-    // "互动" while the lesson has no discussion items, else "N 条互动".
-    Q_PROPERTY(QString interactionChipText READ interactionChipText CONSTANT)
     Q_PROPERTY(LessonListModel *lessons READ lessons CONSTANT)
     // "第 N / M 节" for the current lesson.
     Q_PROPERTY(QString lessonPlaceText READ lessonPlaceText NOTIFY lessonChanged)
@@ -45,7 +43,6 @@ public:
     QString percentText() const;
     double progressValue() const;
     QString teacherName() const { return m_teacherName; }
-    QString interactionChipText() const { return interactionChipTextFor(0); }
     LessonListModel *lessons() { return &m_lessons; }
     QString lessonPlaceText() const;
     int previousLesson() const { return playableFrom(-1); }
@@ -56,7 +53,6 @@ public:
 
     // The course's teacher, or teacherFallback for none and for the placeholder names.
     static QString teacherNameOf(const QString &teacher);
-    static QString interactionChipTextFor(int discussionItems);
 
 signals:
     void progressChanged();

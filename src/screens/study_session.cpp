@@ -1,23 +1,12 @@
 #include "screens/study_session.h"
 
-#include "core/message_bar.h"
-
 StudySession::StudySession(PlayerEngineController::Dependencies deps, const CourseRecord &course,
-                           QObject *parent)
+                           DialogService &dialogs, DanmakuPreference &danmakuPreference, QObject *parent)
     : QObject(parent)
-    , m_messages(deps.messages)
     , m_player(deps)
-    , m_controls({deps.clock, m_player, deps.policy, deps.device, deps.messages})
+    , m_controls({deps.clock, m_player, deps.policy, deps.device})
     , m_panel(course, deps.catalogue, m_player)
+    , m_interactions({deps.backend, deps.account, deps.clock, deps.device, deps.messages, dialogs,
+                      danmakuPreference, m_player, m_controls})
 {
-}
-
-void StudySession::showInteractionsLater()
-{
-    m_messages.show(interactionsLaterText);
-}
-
-void StudySession::showDanmakuLater()
-{
-    m_messages.show(danmakuLaterText);
 }

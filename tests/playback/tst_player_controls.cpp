@@ -18,7 +18,7 @@ struct Study
         page.scripts.insert(QStringLiteral("lesson.mp4"), engine);
         page.open(course());
         controls = std::make_unique<StudyControls>(StudyControls::Dependencies{
-            page.clock, *page.controller, page.policy, page.device, page.messages});
+            page.clock, *page.controller, page.policy, page.device});
     }
 
     bool ready() { return page.runUntilReady(); }
@@ -61,6 +61,10 @@ void perform(Study &study, PlayerControls &layer, const QString &step)
         study.waitFor(milliseconds(qint64(value)));
     else if (command == QLatin1String("key"))
         layer.handleKey(int(value));
+    else if (command == QLatin1String("show"))
+        layer.showWithoutPanel();
+    else if (command == QLatin1String("hold"))
+        layer.setHeldOpen(value != 0);
     else if (command == QLatin1String("press"))
         layer.pressBoost();
     else if (command == QLatin1String("slide"))
@@ -160,6 +164,12 @@ void TestPlayerControls::controlsShowAndHide_data()
         << true << QStringList{right, "wait 3000", right, "wait 3000"} << true << false;
     QTest::newRow("full screen: the panel keeps them") << true << QStringList{"more", space, "wait 10000"}
                                                        << true << true;
+    QTest::newRow("full screen: an open input keeps them")
+        << true << QStringList{"more", "show", "hold 1", "wait 10000"} << true << false;
+    QTest::newRow("full screen: closing the input restarts the time")
+        << true << QStringList{"show", "hold 1", "wait 10000", "hold 0", "wait 3998"} << true << false;
+    QTest::newRow("full screen: and they hide 4 s after closing it")
+        << true << QStringList{"show", "hold 1", "wait 10000", "hold 0", "wait 4000"} << false << false;
 }
 
 void TestPlayerControls::controlsShowAndHide()
@@ -368,7 +378,7 @@ void TestPlayerControls::flings()
     QCOMPARE(study.layer(fullScreen).isVisible(), controlsShown);
 }
 
-enum class KeyEffect { None, Pause, SeekBack, SeekForward, SubtitlesOff, CaptureMessage, EnterFullScreen, LeaveFullScreen };
+enum class KeyEffect { None, Pause, SeekBack, SeekForward, SubtitlesOff, Snapshot, DanmakuToggle, EnterFullScreen, LeaveFullScreen };
 
 void TestPlayerControls::keys_data()
 {
@@ -380,13 +390,15 @@ void TestPlayerControls::keys_data()
     QTest::newRow("stage Left") << false << int(Qt::Key_Left) << int(KeyEffect::SeekBack);
     QTest::newRow("stage Right") << false << int(Qt::Key_Right) << int(KeyEffect::SeekForward);
     QTest::newRow("stage S") << false << int(Qt::Key_S) << int(KeyEffect::SubtitlesOff);
-    QTest::newRow("stage B") << false << int(Qt::Key_B) << int(KeyEffect::CaptureMessage);
+    QTest::newRow("stage B") << false << int(Qt::Key_B) << int(KeyEffect::Snapshot);
     QTest::newRow("stage F") << false << int(Qt::Key_F) << int(KeyEffect::EnterFullScreen);
     QTest::newRow("stage Escape") << false << int(Qt::Key_Escape) << int(KeyEffect::None);
-    QTest::newRow("stage D") << false << int(Qt::Key_D) << int(KeyEffect::None);
+    QTest::newRow("stage D") << false << int(Qt::Key_D) << int(KeyEffect::DanmakuToggle);
     QTest::newRow("full screen Space") << true << int(Qt::Key_Space) << int(KeyEffect::Pause);
     QTest::newRow("full screen Left") << true << int(Qt::Key_Left) << int(KeyEffect::SeekBack);
     QTest::newRow("full screen S") << true << int(Qt::Key_S) << int(KeyEffect::SubtitlesOff);
+    QTest::newRow("full screen B") << true << int(Qt::Key_B) << int(KeyEffect::Snapshot);
+    QTest::newRow("full screen D") << true << int(Qt::Key_D) << int(KeyEffect::DanmakuToggle);
     QTest::newRow("full screen F") << true << int(Qt::Key_F) << int(KeyEffect::LeaveFullScreen);
     QTest::newRow("full screen Escape") << true << int(Qt::Key_Escape) << int(KeyEffect::LeaveFullScreen);
     QTest::newRow("full screen X") << true << int(Qt::Key_X) << int(KeyEffect::None);
@@ -410,6 +422,8 @@ void TestPlayerControls::keys()
     const qint64 before = engine->position().count();
     const qsizetype seeks = engine->seeks().size();
     const int fullScreenCalls = int(study.fullScreenCalls().size());
+    QSignalSpy snapshots(&study.layer(fullScreen), &PlayerControls::snapshotRequested);
+    QSignalSpy danmakuToggles(&study.layer(fullScreen), &PlayerControls::danmakuToggleRequested);
 
     QCOMPARE(study.layer(fullScreen).handleKey(key), KeyEffect(effect) != KeyEffect::None);
     study.waitFor(1s);
@@ -422,8 +436,8 @@ void TestPlayerControls::keys()
     if (KeyEffect(effect) == KeyEffect::SeekForward)
         QCOMPARE(engine->seeks().last(), before + 15000);
     QCOMPARE(player.subtitles()->isOn(), KeyEffect(effect) != KeyEffect::SubtitlesOff);
-    QCOMPARE(study.page.messages.text(), KeyEffect(effect) == KeyEffect::CaptureMessage
-                                             ? PlayerControls::captureLaterText : QString());
+    QCOMPARE(snapshots.size(), int(KeyEffect(effect) == KeyEffect::Snapshot));
+    QCOMPARE(danmakuToggles.size(), int(KeyEffect(effect) == KeyEffect::DanmakuToggle));
     const bool open = (fullScreen && KeyEffect(effect) != KeyEffect::LeaveFullScreen)
         || KeyEffect(effect) == KeyEffect::EnterFullScreen;
     QCOMPARE(session.isOpen(), open);

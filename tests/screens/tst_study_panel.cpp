@@ -53,7 +53,7 @@ private slots:
         QCOMPARE(LessonListModel::detailOf(lesson), detail);
     }
 
-    void teacherAndChip_data()
+    void teacher_data()
     {
         QTest::addColumn<QString>("teacher");
         QTest::addColumn<QString>("shown");
@@ -63,13 +63,11 @@ private slots:
         QTest::newRow("nickname") << "远航哥" << "岚舟教育教研组";
     }
 
-    void teacherAndChip()
+    void teacher()
     {
         QFETCH(QString, teacher);
         QFETCH(QString, shown);
         QCOMPARE(StudyPanel::teacherNameOf(teacher), shown);
-        QCOMPARE(StudyPanel::interactionChipTextFor(0), QStringLiteral("互动"));
-        QCOMPARE(StudyPanel::interactionChipTextFor(3), QStringLiteral("3 条互动"));
     }
 
     // One heading per change of the group name; the current lesson is marked; the summary

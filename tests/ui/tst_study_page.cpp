@@ -2,6 +2,8 @@
 #include "catalogue/catalogue_store.h"
 #include "catalogue/class_learning_holder.h"
 #include "catalogue/watermark_text_source.h"
+#include "core/dialog_service.h"
+#include "interactions/danmaku_preference.h"
 #include "playback/player_fixture.h"
 #include "progress/progress_queues.h"
 #include "screens/app_services.h"
@@ -61,6 +63,7 @@ struct Study : FakeServices
         services.classLearning = &classLearning;
         services.securityGuard = &guard;
         services.messageBar = &messages;
+        services.dialogs = &dialogs;
         services.studyPages = &pages;
         services.backend = &backend;
         services.device = &device;
@@ -92,11 +95,14 @@ struct Study : FakeServices
     ClassLearningHolder classLearning{backend};
     WatermarkTextSource watermarkText{account, clock};
     QString cue;
+    DialogService dialogs;
+    DanmakuPreference danmakuPreference{device};
     StudyPages pages{{clock, backend, account, device, messages, clipboard, queues, catalogue,
                       classLearning, guard, policy,
                       [this](QString) -> QCoro::Task<QList<SubtitleCue>> {
                           co_return QList<SubtitleCue>{{0s, 10min, cue}};
-                      }}};
+                      },
+                      dialogs, danmakuPreference}};
     AppServices services;
 };
 

@@ -28,7 +28,7 @@ UiHarness::UiHarness(std::chrono::milliseconds noticeTime)
     : guard(backend.client, account, clock, noticeTime),
       gate(backend.client, device, clipboard, messages, QStringLiteral("测试备案号")),
       studyPages({clock, backend.client, account, device, messages, clipboard, progressQueues,
-                  catalogue, classLearning, guard, policy, &noSubtitles}),
+                  catalogue, classLearning, guard, policy, &noSubtitles, dialogs, danmakuPreference}),
       sessionStore(device, foldersIn(folders)),
       sessionGate({backend.client, device, sessionStore, signInCompletion, messages, foldersIn(folders),
                    QStringLiteral("windows")},

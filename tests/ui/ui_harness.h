@@ -10,6 +10,7 @@
 #include "core/dialog_service.h"
 #include "core/message_bar.h"
 #include "host/device_channel.h"
+#include "interactions/danmaku_preference.h"
 #include "progress/progress_queues.h"
 #include "screens/app_services.h"
 #include "screens/config_gate.h"
@@ -65,6 +66,7 @@ public:
     WatermarkTextSource watermarkText{account, clock};
     ClassLearningHolder classLearning{backend.client};
     ProgressQueues progressQueues{backend.client, device, clock};
+    DanmakuPreference danmakuPreference{device};
     StudyPages studyPages;
     LiveRooms liveRooms{{backend.client, account, device, catalogue, clock}};
     SessionStore sessionStore;

@@ -10,8 +10,8 @@ Item {
     id: band
     objectName: "danmakuBand"
 
-    // The host's comment list; only the first five drift.
-    property list<string> comments
+    // The host's comment list (texts); only the first five drift.
+    property var comments: []
     readonly property var shown: comments.slice(0, DanmakuBandLayout.maxBubbles)
     // 0 ... 1 over one cycle.
     property real clock

@@ -17,6 +17,8 @@ Rectangle {
     required property StudySession session
     readonly property PlayerEngineController player: session.player
     readonly property PlayerControls controls: session.controls.fullScreenLayer
+    // The page's own copy of the danmaku and its input bar.
+    readonly property FullScreenDanmaku danmaku: session.interactions.fullScreenDanmaku
     // Where the study page puts the video surface.
     readonly property Item videoArea: videoArea
     property bool scheduleOpen: false
@@ -69,6 +71,14 @@ Rectangle {
         font.pixelSize: 20
         font.bold: true
         background: Rectangle { radius: 8; color: Qt.rgba(0, 0, 0, 0.62) }
+    }
+
+    // The page's copy of the danmaku, 40 from the sides and 84 from the top.
+    DanmakuBand {
+        objectName: "fullScreenDanmakuBand"
+        visible: page.danmaku.visible && comments.length > 0
+        anchors { left: parent.left; right: parent.right; top: parent.top; leftMargin: 40; rightMargin: 40; topMargin: 84 }
+        comments: page.danmaku.comments
     }
 
     VideoGestureArea {
@@ -220,6 +230,17 @@ Rectangle {
                 text: page.player.subtitles.switchLabel
                 onClicked: page.controls.toggleSubtitles()
             }
+            VideoChipButton {
+                objectName: "fullScreenDanmakuChip"
+                text: page.danmaku.visibilityLabel
+                onClicked: page.danmaku.toggleVisible()
+            }
+        }
+
+        FullScreenDanmakuBar {
+            visible: page.danmaku.barOpen && page.danmaku.visible
+            danmaku: page.danmaku
+            keyTarget: page.keyTarget
         }
 
         ControlBar {
@@ -231,6 +252,11 @@ Rectangle {
             moreLabel: page.controls.moreLabel
             onMoreClicked: page.controls.toggleMorePanel()
 
+            VideoChipButton {
+                objectName: "danmakuBarButton"
+                text: page.danmaku.barLabel
+                onClicked: page.danmaku.toggleBar()
+            }
             VideoChipButton {
                 objectName: "scheduleButton"
                 text: page.scheduleOpen ? "收起课表" : "课表"
@@ -260,6 +286,11 @@ Rectangle {
             session: page.session
             courseTools: false
         }
+    }
+
+    FeedbackFlashView {
+        anchors.centerIn: parent
+        flash: page.session.interactions.fullScreenFlash
     }
 
     SpeedSheet {

@@ -61,31 +61,22 @@ ColumnLayout {
                 }
             }
         }
-        RowLayout {
+        InteractionComposer {
+            id: danmakuRow
+            objectName: "danmakuComposer"
             Layout.fillWidth: true
             Layout.bottomMargin: 4
-            spacing: 8
-            TextArea {
-                id: danmakuField
-                objectName: "danmakuField"
-                Layout.fillWidth: true
-                placeholderText: "发一条课堂弹幕"
-                wrapMode: TextEdit.Wrap
-                textFormat: TextEdit.PlainText
-                Accessible.name: "发一条课堂弹幕"
-                // One to three lines.
-                Layout.maximumHeight: 3 * font.pixelSize * 1.4 + topPadding + bottomPadding
-            }
-            PillButton {
-                objectName: "danmakuSendButton"
-                text: "发送"
-                filled: false
-                tonal: true
-                // Narrower than the app's buttons: the pill's own padding would cut "发送" to "…".
-                leftPadding: 16
-                rightPadding: 16
-                implicitWidth: 72
-                onClicked: tab.session.showDanmakuLater()
+            hint: "发一条课堂弹幕"
+            buttonText: "发送"
+            // Cleared once the danmaku went out, unless the student has typed on meanwhile.
+            clearsOnSubmit: false
+            onSubmitted: text => tab.session.interactions.sendDanmaku(text)
+            Connections {
+                target: tab.session.interactions.lesson
+                function onDanmakuAnswered(text: string, feedback: actionFeedback) {
+                    if (feedback.ok && danmakuRow.text.trim() === text)
+                        danmakuRow.clear()
+                }
             }
         }
     }

@@ -6,8 +6,8 @@ import Veltrano.Ui
 
 // The 16:9 area of the study page's player, its layers from the bottom up: the video (or
 // the brand picture while not ready), the gestures, the loading or error column, the
-// brightness veil, the gesture hint, the shades, the watermark, the cue, the interaction
-// chip, the top bar, the play button, the skip buttons, the speed chip, the subtitle
+// brightness veil, the gesture hint, the shades, the watermark, the cue, the danmaku band,
+// the interaction chip, the top bar, the play button, the skip buttons, the speed chip, the subtitle
 // status, the more panel and the control bar. Every text that depends on state comes from
 // the session's objects.
 Item {
@@ -23,9 +23,12 @@ Item {
 
     readonly property PlayerEngineController player: session.player
     readonly property PlayerControls controls: session.controls.stage
+    readonly property StudyInteractions interactions: session.interactions
     readonly property bool controlsShown: controls.visible
 
     signal backRequested()
+    // The interaction chip: the page opens the interactions sheet.
+    signal interactionsRequested()
 
     clip: true
 
@@ -194,14 +197,18 @@ Item {
         background: Rectangle { radius: 8; color: Qt.rgba(0, 0, 0, 0.62) }
     }
 
-    // 9. Where the danmaku lane runs in the wide arrangement while the controls show: inset
-    // 16 from the sides and 78 from the top, above the control bar. The interactions layer
-    // places its lane here.
+    // 9. The danmaku lane while the band is on, in the wide arrangement while the controls
+    // show: inset 16 from the sides and 78 from the top, above the control bar.
     Item {
         objectName: "danmakuLaneSlot"
-        visible: stage.wide && stage.controlsShown
+        visible: stage.interactions.danmaku.visible && stage.wide && stage.controlsShown
         anchors { left: parent.left; right: parent.right; top: parent.top; bottom: parent.bottom
                   leftMargin: 16; rightMargin: 16; topMargin: 78; bottomMargin: 126 }
+        DanmakuBand {
+            objectName: "stageDanmakuBand"
+            anchors { left: parent.left; right: parent.right; top: parent.top }
+            comments: stage.interactions.lesson.bandComments
+        }
     }
 
     // 10. The interaction chip.
@@ -213,8 +220,8 @@ Item {
         anchors.top: parent.top
         anchors.topMargin: stage.controlsShown ? 64 : 14
         glyph: Theme.glyphForum
-        text: stage.session.panel.interactionChipText
-        onClicked: stage.session.showInteractionsLater()
+        text: stage.interactions.lesson.chipText
+        onClicked: stage.interactionsRequested()
     }
 
     // 11. The top bar.
@@ -361,6 +368,11 @@ Item {
             text: stage.player.subtitles.switchLabel
             onClicked: stage.controls.toggleSubtitles()
         }
+        VideoChipButton {
+            objectName: "danmakuChip"
+            text: stage.interactions.danmaku.label
+            onClicked: stage.interactions.danmaku.toggle()
+        }
         Chip {
             objectName: "sourceStatusChip"
             visible: text !== ""
@@ -369,6 +381,13 @@ Item {
             fill: Qt.rgba(0, 0, 0, 0.5)
             textColor: "#E9D3A6"
         }
+    }
+
+    // An action's outcome over the video, above the controls.
+    FeedbackFlashView {
+        anchors.centerIn: parent
+        z: 1
+        flash: stage.interactions.flash
     }
 
     // 17. The control bar.

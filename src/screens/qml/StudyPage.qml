@@ -26,6 +26,9 @@ Page {
     // The page is done and its host should take it away.
     signal closed()
 
+    // The interaction chip asks for the sheet of the lesson's discussion.
+    signal interactionsRequested()
+
     function goBack() {
         if (controller)
             controller.requestLeave()
@@ -128,6 +131,7 @@ Page {
                     wide: page.wide
                     videoHost: page.fullScreenOpen && fullScreenLoader.item ? fullScreenLoader.item.videoArea : null
                     onBackRequested: page.goBack()
+                    onInteractionsRequested: page.interactionsRequested()
                 }
             }
 
@@ -173,6 +177,35 @@ Page {
             keyTarget: page
             services: page.services
             session: page.session
+        }
+        // qmllint enable unqualified
+    }
+
+    // The page's dialogs over both the page and its full-screen page: the interactions
+    // sheet, the editor of notes and bookmarks, and the capture dialogs.
+    Loader {
+        id: dialogsLoader
+        objectName: "studyDialogs"
+        anchors.fill: parent
+        active: page.session !== null
+        // qmllint disable unqualified
+        sourceComponent: Item {
+            Connections {
+                target: page
+                function onInteractionsRequested() { sheet.open() }
+            }
+            InteractionsSheet {
+                id: sheet
+                interactions: page.session.interactions.lesson
+                onClosed: page.forceActiveFocus()
+            }
+            TextPromptDialog {
+                prompt: page.session.interactions.prompt
+                onClosed: page.forceActiveFocus()
+            }
+            CaptureDialogs {
+                capture: page.session.interactions.capture
+            }
         }
         // qmllint enable unqualified
     }

@@ -14,6 +14,7 @@ Rectangle {
 
     required property StudySession session
     readonly property StudyPanel study: session.panel
+    readonly property LessonInteractions interactions: session.interactions.lesson
 
     radius: 18
     color: Theme.card
@@ -128,6 +129,14 @@ Rectangle {
             }
         }
 
+        // The lesson's interactions are loading.
+        ProgressBar {
+            objectName: "interactionsLoading"
+            Layout.fillWidth: true
+            visible: panel.interactions.loading
+            indeterminate: true
+        }
+
         StackLayout {
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -136,30 +145,22 @@ Rectangle {
             LessonListTab {
                 session: panel.session
             }
-            EmptyTab {
+            DiscussionList {
                 objectName: "interactionsTab"
-                text: "还没有同学发言，发布后会显示在这里"
+                topMargin: 16
+                bottomMargin: 16
+                interactions: panel.interactions
             }
-            EmptyTab {
+            TimelineList {
                 objectName: "notesTab"
-                text: "还没有笔记，记录后会显示在这里"
+                topMargin: 16
+                bottomMargin: 16
+                interactions: panel.interactions
             }
             TeacherTab {
                 study: panel.study
+                interactions: panel.interactions
             }
-        }
-    }
-
-    component EmptyTab: Item {
-        property alias text: label.text
-        PlainLabel {
-            id: label
-            anchors.centerIn: parent
-            width: parent.width - 32
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            color: Theme.inkSoft
-            font.pixelSize: 14
         }
     }
 }

@@ -10,6 +10,7 @@ Flickable {
     id: tab
     objectName: "teacherTab"
     required property StudyPanel study
+    required property LessonInteractions interactions
 
     clip: true
     contentHeight: cards.implicitHeight + 32
@@ -63,43 +64,8 @@ Flickable {
             }
         }
 
-        CardFrame {
-            objectName: "ratingCard"
-            PlainLabel {
-                text: "本节评分"
-                color: Theme.ink
-                font.pixelSize: 15
-                font.bold: true
-            }
-            RowLayout {
-                spacing: 2
-                Repeater {
-                    model: 5
-                    ToolButton {
-                        required property int index
-                        objectName: "ratingStar_" + (index + 1)
-                        text: Theme.glyphStarOutline
-                        font.family: Theme.iconFamily
-                        font.pixelSize: 24
-                        Accessible.name: (index + 1) + " 星"
-                        // Rating arrives with the lesson interactions.
-                        enabled: false
-                    }
-                }
-                Chip {
-                    objectName: "ratingChip"
-                    text: "待提交"
-                    outline: Qt.rgba(0, 0, 0, 0.14)
-                    textColor: Theme.inkSoft
-                }
-            }
-            PlainLabel {
-                Layout.fillWidth: true
-                text: "评分只进入负责老师后台，用于定位课程节奏、讲解密度和后续更新优先级。"
-                color: Theme.inkSoft
-                font.pixelSize: 12
-                wrapMode: Text.Wrap
-            }
+        LessonRatingCard {
+            interactions: tab.interactions
         }
 
         CardFrame {

@@ -44,4 +44,25 @@ QtObject {
     readonly property string glyphBookmark: "\ue866"
     readonly property string glyphHandout: "\ue873"
     readonly property string glyphPerson: "\ue7fd"
+    readonly property string glyphDanmaku: "\ue0b7"
+    readonly property string glyphSend: "\ue163"
+    readonly property string glyphClose: "\ue5cd"
+
+    // The glyph of an action's outcome flashed over the video. Outcomes name their glyph by
+    // a code point of a newer icon font than the installed one; each maps to the nearest
+    // icon the installed font has.
+    function feedbackGlyph(codePoint: int): string {
+        switch (codePoint) {
+        case 0xF712: return "\ue001"   // an error
+        case 0xF800: return "\uef64"   // submitted, the outcome follows
+        case 0xE556: return "\uea0a"   // held for moderation
+        case 0xF0147: return "\ue163"  // danmaku sent
+        case 0xF7E5: return "\ue8af"   // question asked
+        case 0xF79D: return "\ue0bf"   // discussion posted
+        case 0xF635: return "\ue599"   // bookmark kept or changed
+        case 0xF696: return "\ue92e"   // deleted
+        case 0xF008D: return "\ue412"  // capturing
+        default: return "\ue86c"       // done
+        }
+    }
 }

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "interactions/danmaku_visibility.h"
+#include "interactions/capture_picture_saver.h"
+#include "interactions/feedback_flash.h"
+#include "interactions/lesson_capture.h"
+#include "interactions/lesson_interactions.h"
+#include "interactions/text_prompt.h"
+#include "screens/controller_capture_player.h"
+#include "screens/full_screen_danmaku.h"
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+class DanmakuPreference;
+class StudyControls;
+
+// What a study page does with its lesson besides playing it: the danmaku, the discussion,
+// the notes and bookmarks, the rating and the capture, with the flashes over the video of
+// the page and of its full-screen page. Follows the page's lesson: each lesson change loads
+// that lesson's interactions.
+class StudyInteractions : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("part of a StudySession")
+    Q_PROPERTY(LessonInteractions *lesson READ lesson CONSTANT)
+    Q_PROPERTY(DanmakuVisibility *danmaku READ danmaku CONSTANT)
+    Q_PROPERTY(FullScreenDanmaku *fullScreenDanmaku READ fullScreenDanmaku CONSTANT)
+    Q_PROPERTY(FeedbackFlash *flash READ flash CONSTANT)
+    Q_PROPERTY(FeedbackFlash *fullScreenFlash READ fullScreenFlash CONSTANT)
+    Q_PROPERTY(TextPrompt *prompt READ prompt CONSTANT)
+    Q_PROPERTY(LessonCapture *capture READ capture CONSTANT)
+public:
+    struct Dependencies
+    {
+        BackendClient &backend;
+        const AccountSummary &account;
+        Clock &clock;
+        DeviceChannel &device;
+        MessageBar &messages;
+        DialogService &dialogs;
+        DanmakuPreference &danmakuPreference; // process-wide
+        PlayerEngineController &player;
+        StudyControls &controls;
+    };
+
+    explicit StudyInteractions(Dependencies dependencies, QObject *parent = nullptr);
+
+    // The inline danmaku row's "发送": an empty text is ignored; the row clears its field on
+    // `LessonInteractions::danmakuAnswered`.
+    Q_INVOKABLE void sendDanmaku(const QString &text);
+
+    LessonInteractions *lesson() { return &m_lesson; }
+    DanmakuVisibility *danmaku() { return &m_danmaku; }
+    FullScreenDanmaku *fullScreenDanmaku() { return &m_fullScreenDanmaku; }
+    FeedbackFlash *flash() { return &m_flash; }
+    FeedbackFlash *fullScreenFlash() { return &m_fullScreenFlash; }
+    TextPrompt *prompt() { return &m_prompt; }
+    LessonCapture *capture() { return &m_capture; }
+
+private:
+    // The page's lesson changed: another lesson's interactions load.
+    void followLesson();
+    // Flashes an outcome on the study page; a failure also goes to the message bar.
+    void flashOnStudyPage(const ActionFeedback &feedback);
+
+    MessageBar &m_messages;
+    PlayerEngineController &m_player;
+    ControllerCapturePlayer m_playhead;
+    TextPrompt m_prompt;
+    LessonInteractions m_lesson;
+    DanmakuVisibility m_danmaku;
+    FeedbackFlash m_flash;
+    FeedbackFlash m_fullScreenFlash;
+    FullScreenDanmaku m_fullScreenDanmaku;
+    CapturePictureSaver m_saver;
+    LessonCapture m_capture;
+};
