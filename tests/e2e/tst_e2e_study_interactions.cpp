@@ -176,7 +176,7 @@ private slots:
         const QString question = QStringLiteral("<b>傅里叶</b><img src=\"https://127.0.0.1:9/x.png\"> 怎么理解？");
         type(QStringLiteral("questionComposerField"), question);
         click(QStringLiteral("questionComposerButton"));
-        QTRY_COMPARE_WITH_TIMEOUT(textOf(QStringLiteral("discussionContent")), question, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(textsOf(QStringLiteral("discussionContent")).contains(question), 10000);
         QVERIFY(m_interactions->property("chipText").toString().endsWith(QStringLiteral(" 条互动")));
         QCOMPARE(textOf(QStringLiteral("interactionChip")), m_interactions->property("chipText").toString());
         const QStringList styled = WindowProbe::markupRenderedAsStyle(&m_ui.window);
@@ -189,7 +189,7 @@ private slots:
         const QString note = QStringLiteral("抽样定理：采样频率至少两倍带宽");
         type(QStringLiteral("noteComposerField"), note);
         click(QStringLiteral("noteComposerButton"));
-        QTRY_VERIFY_WITH_TIMEOUT(timelineTexts().contains(note), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(textsOf(QStringLiteral("timelineText")).contains(note), 10000);
         QCOMPARE(textOf(QStringLiteral("noteComposerField")), QString());
     }
 
@@ -219,8 +219,7 @@ private slots:
     {
         m_page->forceActiveFocus();
         QTest::keyClick(&m_ui.window, Qt::Key_B);
-        QQuickItem *dialog = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((dialog = shown(QStringLiteral("localCaptureView"))), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("localCaptureMain")), 10000);
         m_ui.screenshot(QStringLiteral("study-capture"));
         click(QStringLiteral("localCaptureMain"));
         QTRY_COMPARE_WITH_TIMEOUT(textOf(QStringLiteral("localCaptureMain")), QStringLiteral("已保存"), 20000);
@@ -229,21 +228,18 @@ private slots:
         QCOMPARE(files.size(), 1);
         QVERIFY(!QImage(folder.filePath(files.first())).isNull());
         click(QStringLiteral("localCaptureClose"));
-        QTRY_VERIFY(!shown(QStringLiteral("localCaptureView")));
+        QTRY_VERIFY(!shown(QStringLiteral("localCaptureMain")));
         QTRY_COMPARE(textOf(QStringLiteral("feedbackFlashText")),
                      QStringLiteral("本地图片不上传云端，请以截图窗口的保存结果为准"));
 
         m_page->forceActiveFocus();
         QTest::keyClick(&m_ui.window, Qt::Key_B);
-        QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("localCaptureView")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("localCaptureBookmark")), 10000);
         click(QStringLiteral("localCaptureBookmark"));
         QTRY_VERIFY_WITH_TIMEOUT(textOf(QStringLiteral("feedbackFlashText")).startsWith(QStringLiteral("已保存截图标记 ")),
                                  10000);
         click(QStringLiteral("studyTab_2"));
-        QTRY_VERIFY(std::any_of(m_ui.findAll(QStringLiteral("timelineLabel")).begin(),
-                                m_ui.findAll(QStringLiteral("timelineLabel")).end(), [](QQuickItem *label) {
-                                    return label->property("text").toString().startsWith(QStringLiteral("截图标记 "));
-                                }));
+        QTRY_VERIFY(!textsOf(QStringLiteral("timelineLabel")).filter(QRegularExpression(QStringLiteral("^截图标记 "))).isEmpty());
     }
 
 private:
@@ -295,10 +291,10 @@ private:
         QTRY_VERIFY(stage->property("visible").toBool() && !m_player->property("playing").toBool());
     }
 
-    QStringList timelineTexts() const
+    QStringList textsOf(const QString &name) const
     {
         QStringList texts;
-        for (QQuickItem *item : m_ui.findAll(QStringLiteral("timelineText")))
+        for (QQuickItem *item : m_ui.findAll(name))
             texts.append(item->property("text").toString());
         return texts;
     }
