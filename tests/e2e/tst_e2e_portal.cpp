@@ -12,6 +12,7 @@
 #include "core/dialog_service.h"
 #include "core/message_bar.h"
 #include "host/device_channel.h"
+#include "interactions/danmaku_preference.h"
 #include "media/mpv_engine_factory.h"
 #include "media/video_engine.h"
 #include "playback/subtitle_fetcher.h"
@@ -57,7 +58,8 @@ struct Client
                QStringLiteral("测试备案号")),
           liveRooms({backend, account, device, catalogue, Clock::system()}),
           studyPages({Clock::system(), backend, account, device, messages, clipboard, queues, catalogue,
-                      classLearning, guard, policy, verifiedSubtitleLoader(server.caFile(), Clock::system())}),
+                      classLearning, guard, policy, verifiedSubtitleLoader(server.caFile(), Clock::system()),
+                      dialogs, danmakuPreference}),
           pictures(server.caFile())
     {
         host.answer(QStringLiteral("getApplicationDataPath"), dataDir.path());
@@ -125,6 +127,7 @@ struct Client
     LiveRooms liveRooms;
     ProgressQueues queues{backend, device, Clock::system()};
     SecurityGuard guard{backend, account, Clock::system()};
+    DanmakuPreference danmakuPreference{device};
     StudyPages studyPages;
     // The QML engine's picture loads (lesson covers), trusting the server's CA.
     PictureNetworkFactory pictures;
