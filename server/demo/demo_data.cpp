@@ -118,6 +118,7 @@ const QList<DemoPlayback> demoPlayback = {
     {"C27-COMM-L05", "drm"},
     {"C27-COMM-L06", "none"},
     {"C27-COMM-L08", "mp4_hls", "", "9.0.0"},
+    {"C27-COMM-L10", "hls", "subtitle.vtt"},
     {"C27-CTRL-L01", "mp4_hls", "subtitle.vtt"},
     {"C27-MATH-L01", "mp4_hls", "subtitle.srt"},
 };
