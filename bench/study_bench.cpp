@@ -25,9 +25,11 @@
 #include "catalogue/watermark_text_source.h"
 #include "core/clipboard.h"
 #include "core/clock.h"
+#include "core/dialog_service.h"
 #include "core/message_bar.h"
 #include "host/device_channel.h"
 #include "host/device_host.h"
+#include "interactions/danmaku_preference.h"
 #include "media/mpv_engine_factory.h"
 #include "media/video_frame_source.h"
 #include "playback/subtitle_fetcher.h"
@@ -104,7 +106,8 @@ struct SignedIn
         , backend(std::make_unique<HttpsTransport>(settings))
         , device(&host)
         , studyPages({Clock::system(), backend, account, device, messages, clipboard, queues, catalogue,
-                      classLearning, guard, policy, verifiedSubtitleLoader(caFile, Clock::system())})
+                      classLearning, guard, policy, verifiedSubtitleLoader(caFile, Clock::system()), dialogs,
+                      danmakuPreference})
         , pictures(caFile)
     {
         const Json answer = QCoro::waitFor(backend.call(
@@ -125,6 +128,7 @@ struct SignedIn
         services.classLearning = &classLearning;
         services.securityGuard = &guard;
         services.messageBar = &messages;
+        services.dialogs = &dialogs;
         services.studyPages = &studyPages;
         services.backend = &backend;
         services.device = &device;
@@ -139,6 +143,7 @@ struct SignedIn
     SilentHost host;
     DeviceChannel device;
     MessageBar messages;
+    DialogService dialogs;
     NoClipboard clipboard;
     PolicyHolder policy;
     CatalogueStore catalogue{backend, messages};
@@ -146,6 +151,7 @@ struct SignedIn
     WatermarkTextSource watermarkText{account, Clock::system()};
     SecurityGuard guard{backend, account, Clock::system()};
     ProgressQueues queues{backend, device, Clock::system()};
+    DanmakuPreference danmakuPreference{device};
     StudyPages studyPages;
     PictureNetworkFactory pictures;
     AppServices services;
