@@ -92,10 +92,7 @@ QCoro::Task<> LearningArchive::loadArchive()
 void LearningArchive::openItem(const ArchiveItem &item)
 {
     if (item.isCapture()) {
-        if (m_deps.openCapture)
-            m_deps.openCapture(item.lessonId, item.positionMs, *item.captureJobId);
-        else
-            m_deps.messages.show(QStringLiteral("云端截图将在截图功能开放后查看"));
+        m_deps.openCapture(item.lessonId, item.positionMs, *item.captureJobId);
         return;
     }
     const CourseRecord *course = courseOf(m_deps.catalogue, item);

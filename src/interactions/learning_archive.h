@@ -39,7 +39,7 @@ public:
         MessageBar &messages;
         DialogService &dialogs;
         OpenStudyPage openStudyPage;
-        OpenCapture openCapture = {}; // none until captures can be opened
+        OpenCapture openCapture;
     };
 
     explicit LearningArchive(Dependencies dependencies, QObject *parent = nullptr);

@@ -126,6 +126,9 @@ void E2eInteractionsTest::studentRound()
     LearningArchive archive({backend, account, catalogue, messages, dialogs,
                              [&](const QString &course, const QString &lesson, qint64 at) {
                                  opened.append(QStringLiteral("%1 %2 %3").arg(course, lesson).arg(at));
+                             },
+                             [&](const QString &lesson, qint64 at, const QString &job) {
+                                 opened.append(QStringLiteral("capture %1 %2 %3").arg(lesson).arg(at).arg(job));
                              }});
     awaitTask(archive.loadArchive());
     QCOMPARE(archive.message(), QString());

@@ -60,11 +60,10 @@ private:
             LearningArchive::Dependencies deps{m_backend->client, m_account, *m_catalogue, *m_messages, m_dialogs,
                                                [this](const QString &course, const QString &lesson, qint64 at) {
                                                    m_opened.append(QStringLiteral("study %1 %2 %3").arg(course, lesson).arg(at));
+                                               },
+                                               [this](const QString &lesson, qint64 at, const QString &job) {
+                                                   m_opened.append(QStringLiteral("capture %1 %2 %3").arg(lesson).arg(at).arg(job));
                                                }};
-            if (m_capturesOpen)
-                deps.openCapture = [this](const QString &lesson, qint64 at, const QString &job) {
-                    m_opened.append(QStringLiteral("capture %1 %2 %3").arg(lesson).arg(at).arg(job));
-                };
             m_archive = new LearningArchive(std::move(deps));
         }
         return *m_archive;
@@ -84,7 +83,6 @@ private:
     std::unique_ptr<CatalogueStore> m_catalogue;
     DialogService m_dialogs;
     QPointer<LearningArchive> m_archive;
-    bool m_capturesOpen = true;
     QStringList m_opened;
     QStringList m_shown;
 };
@@ -98,7 +96,6 @@ void LearningArchiveTest::init()
         {"id":"C1","lessons":[{"id":"L1"},{"id":"L2"}]},{"id":"C2","lessons":[{"id":"L9"}]}]})"));
     m_account.publish({QStringLiteral("陈思远"), QStringLiteral("13800000001"), QStringLiteral("138****0001"),
                        QStringLiteral("DV0000000000000001")});
-    m_capturesOpen = true;
     m_opened.clear();
     m_shown.clear();
     connect(m_messages.get(), &MessageBar::textChanged, this, [this] {
@@ -226,33 +223,27 @@ void LearningArchiveTest::newerLoadWins()
 void LearningArchiveTest::openItem_data()
 {
     QTest::addColumn<QByteArray>("item");
-    QTest::addColumn<bool>("capturesOpen");
     QTest::addColumn<QString>("opened");
     QTest::addColumn<QString>("bar");
-    QTest::newRow("by course") << QByteArray(R"({"courseId":"C2","lessonId":"L1","positionMs":65000})") << true
+    QTest::newRow("by course") << QByteArray(R"({"courseId":"C2","lessonId":"L1","positionMs":65000})")
                                << "study C2 L1 65000" << "";
-    QTest::newRow("by lesson") << QByteArray(R"({"courseId":"C7","lessonId":"L9","positionMs":"x"})") << true
+    QTest::newRow("by lesson") << QByteArray(R"({"courseId":"C7","lessonId":"L9","positionMs":"x"})")
                                << "study C2 L9 0" << "";
-    QTest::newRow("not entitled") << QByteArray(R"({"courseId":"C7","lessonId":"L7"})") << true << ""
+    QTest::newRow("not entitled") << QByteArray(R"({"courseId":"C7","lessonId":"L7"})") << ""
                                   << "该课程不在当前账号权益内，请先同步课程";
     QTest::newRow("capture") << QByteArray(R"({"courseId":"C1","lessonId":"L2","positionMs":5000,"captureJobId":"J1"})")
-                             << true << "capture L2 5000 J1" << "";
+                             << "capture L2 5000 J1" << "";
     QTest::newRow("capture with an empty job")
-        << QByteArray(R"({"courseId":"C1","lessonId":"L2","captureJobId":""})") << true << "capture L2 0 " << "";
-    QTest::newRow("capture before captures open")
-        << QByteArray(R"({"courseId":"C1","lessonId":"L2","captureJobId":"J1"})") << false << ""
-        << "云端截图将在截图功能开放后查看";
+        << QByteArray(R"({"courseId":"C1","lessonId":"L2","captureJobId":""})") << "capture L2 0 " << "";
     QTest::newRow("null job is a bookmark") << QByteArray(R"({"courseId":"C1","lessonId":"L2","captureJobId":null})")
-                                            << true << "study C1 L2 0" << "";
+                                            << "study C1 L2 0" << "";
 }
 
 void LearningArchiveTest::openItem()
 {
     QFETCH(QByteArray, item);
-    QFETCH(bool, capturesOpen);
     QFETCH(QString, opened);
     QFETCH(QString, bar);
-    m_capturesOpen = capturesOpen;
     archive().openItem(ArchiveItem::fromJson(Json::parse(item.toStdString())));
     QCOMPARE(m_opened.join(QLatin1Char('/')), opened);
     QCOMPARE(m_shown.join(QLatin1Char('/')), bar);
