@@ -242,6 +242,38 @@ private slots:
         QTRY_VERIFY(!textsOf(QStringLiteral("timelineLabel")).filter(QRegularExpression(QStringLiteral("^截图标记 "))).isEmpty());
     }
 
+    // The full-screen page: its own band, and its bar that sends with Enter.
+    void fullScreenBarSends()
+    {
+        m_page->forceActiveFocus();
+        QTest::keyClick(&m_ui.window, Qt::Key_F);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("fullScreenPage")), 10000);
+        QVERIFY(shown(QStringLiteral("fullScreenDanmakuBand")));
+        click(QStringLiteral("danmakuBarButton"));
+        QQuickItem *field = nullptr;
+        QTRY_VERIFY((field = shown(QStringLiteral("fullScreenDanmakuField"))) && field->hasActiveFocus());
+        const QString text = QStringLiteral("全屏也能发 %1").arg(QDateTime::currentMSecsSinceEpoch());
+        type(QStringLiteral("fullScreenDanmakuField"), text);
+        m_ui.screenshot(QStringLiteral("full-screen-bar"));
+        QTest::keyClick(&m_ui.window, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(QStringLiteral("feedbackFlashText")), QStringLiteral("弹幕已发送"), 10000);
+        QTRY_VERIFY(!shown(QStringLiteral("fullScreenDanmakuBar")));
+        QVERIFY(textsOf(QStringLiteral("danmakuBubbleText")).contains(text));
+        m_ui.screenshot(QStringLiteral("full-screen-band"));
+        QTest::keyClick(&m_ui.window, Qt::Key_Escape);
+        QTRY_VERIFY(!shown(QStringLiteral("fullScreenPage")));
+    }
+
+    // The narrow arrangement: the stage above the panel.
+    void narrowArrangement()
+    {
+        m_ui.window.resize(820, 700);
+        m_page->setSize(QSizeF(820, 700));
+        click(QStringLiteral("studyTab_1"));
+        m_ui.screenshot(QStringLiteral("study-narrow"));
+        QTRY_VERIFY(shown(QStringLiteral("discussionContent")));
+    }
+
 private:
     QQuickItem *shown(const QString &name) const
     {

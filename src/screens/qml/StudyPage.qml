@@ -106,10 +106,10 @@ Page {
             readonly property real gap: 16
             readonly property real bottomInset: page.wide ? 7 : 8
             // Wide: the stage card takes 13 parts of the width, as high as its picture needs
-            // within the page, with the lesson card under it. Narrow: the stage on top, the
-            // panel in the remaining height.
+            // within the page, with the lesson card under it. Narrow: the stage on top in at
+            // most half the height, so that the panel below keeps room for its tabs' contents.
             readonly property real cardWidth: page.wide ? (width - gap) * 13 / 22 : width
-            readonly property real heightForArea: (page.wide ? height - nowPlaying.implicitHeight - gap : height * 0.62)
+            readonly property real heightForArea: (page.wide ? height - nowPlaying.implicitHeight - gap : height * 0.5)
                                                   - 14 - bottomInset
             readonly property real areaHeight: Math.max(0, Math.min((cardWidth - 28) * 9 / 16, heightForArea))
 

@@ -137,9 +137,13 @@ Rectangle {
             indeterminate: true
         }
 
+        // A short panel (the narrow arrangement of a low window) scrolls its tabs' contents
+        // within its own height instead of overflowing the card.
         StackLayout {
             Layout.fillWidth: true
             Layout.fillHeight: true
+            Layout.minimumHeight: 0
+            clip: true
             currentIndex: tabs.currentIndex
 
             LessonListTab {
