@@ -179,6 +179,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(textsOf(QStringLiteral("discussionContent")).contains(question), 10000);
         QVERIFY(m_interactions->property("chipText").toString().endsWith(QStringLiteral(" 条互动")));
         QCOMPARE(textOf(QStringLiteral("interactionChip")), m_interactions->property("chipText").toString());
+        // The chip opens the sheet of the same discussion.
+        click(QStringLiteral("interactionChip"));
+        QTRY_COMPARE(textOf(QStringLiteral("sheetCount")), m_interactions->property("countText").toString());
+        click(QStringLiteral("sheetClose"));
+        QTRY_VERIFY(!shown(QStringLiteral("sheetCount")));
         const QStringList styled = WindowProbe::markupRenderedAsStyle(&m_ui.window);
         QVERIFY2(styled.isEmpty(), qPrintable(styled.join(QLatin1Char('\n'))));
     }
