@@ -214,11 +214,28 @@ struct FrameCounter
 };
 
 // The page's load while measured, by name: the watermark at density 3 (else none), subtitles
-// on (else off) and the controls shown and pinned with the "更多" panel open (else hidden).
-// Further layers (the danmaku band) join here under a name of their own.
-const QStringList studyLoad = {QStringLiteral("watermark"), QStringLiteral("subtitles"), QStringLiteral("controls")};
+// on (else off), the controls shown and pinned with the "更多" panel open (else hidden), and
+// the danmaku band with five moving bubbles (five danmaku posted to the lesson; the band runs
+// only while the controls show, so this part shows them too).
+const QStringList studyLoad = {QStringLiteral("watermark"), QStringLiteral("subtitles"), QStringLiteral("controls"),
+                               QStringLiteral("danmaku")};
 
-void applyStudyLoad(SignedIn &signedIn, QObject *session, const QStringList &load)
+// Posts danmaku through the page until its band has five; false when they do not arrive.
+bool fillDanmakuBand(QObject *session)
+{
+    QObject *interactions = session->property("interactions").value<QObject *>();
+    QObject *lesson = interactions->property("lesson").value<QObject *>();
+    const auto bandSize = [lesson] { return lesson->property("bandComments").toStringList().size(); };
+    for (int i = bandSize(); i < 5; ++i) {
+        const qsizetype before = bandSize();
+        QMetaObject::invokeMethod(interactions, "sendDanmaku", Q_ARG(QString, QStringLiteral("第 %1 条课堂弹幕").arg(i + 1)));
+        if (!QTest::qWaitFor([&] { return bandSize() > before; }, 10000))
+            return false;
+    }
+    return true;
+}
+
+bool applyStudyLoad(SignedIn &signedIn, QObject *session, const QStringList &load)
 {
     const WatermarkPolicy policy = signedIn.policy.policy();
     signedIn.policy.replace(load.contains(QStringLiteral("watermark")) ? policy.withDensity(3)
@@ -226,8 +243,9 @@ void applyStudyLoad(SignedIn &signedIn, QObject *session, const QStringList &loa
     QObject *player = session->property("player").value<QObject *>();
     player->property("subtitles").value<QObject *>()->setProperty("on", load.contains(QStringLiteral("subtitles")));
     QObject *stage = session->property("controls").value<QObject *>()->property("stage").value<QObject *>();
-    if (load.contains(QStringLiteral("controls")))
+    if (load.contains(QStringLiteral("controls")) || load.contains(QStringLiteral("danmaku")))
         QMetaObject::invokeMethod(stage, "toggleMorePanel");
+    return !load.contains(QStringLiteral("danmaku")) || fillDanmakuBand(session);
 }
 
 const QByteArray studyPageQml = R"QML(
@@ -264,7 +282,10 @@ int runPage(SignedIn &signedIn, const QString &lessonId, const QString &courseId
         std::fprintf(stderr, "bench_study: the lesson did not play on the page\n");
         return 1;
     }
-    applyStudyLoad(signedIn, session, load);
+    if (!applyStudyLoad(signedIn, session, load)) {
+        std::fprintf(stderr, "bench_study: the danmaku band did not fill\n");
+        return 1;
+    }
     FrameCounter counter;
     counter.watch(player->property("engine").value<VideoEngine *>());
     std::vector<qint64> intervals;
