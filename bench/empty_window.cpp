@@ -1,8 +1,9 @@
 // The start-up baseline: an empty Qt Quick window started the way the client starts it
-// (a QML engine loading a window), quitting after its first frame is on screen.
+// (a QML engine loading a window), ending the moment its first frame is on screen.
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <cstdlib>
 
 int main(int argc, char *argv[])
 {
@@ -13,7 +14,7 @@ int main(int argc, char *argv[])
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
     if (!window)
         return 1;
-    QObject::connect(window, &QQuickWindow::frameSwapped, &app, &QCoreApplication::quit,
-                     Qt::QueuedConnection);
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [] { std::_Exit(0); },
+                     Qt::DirectConnection);
     return app.exec();
 }

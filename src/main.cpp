@@ -9,16 +9,19 @@
 #include <QGuiApplication>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
+#include <cstdlib>
 
 Q_IMPORT_QML_PLUGIN(Veltrano_UiPlugin)
 
 namespace {
 
-// For the start-up benchmark: quit once the first frame of the window is on screen.
-void quitAfterFirstFrame(QQuickWindow *window)
+// For the start-up benchmark: end the process the moment the first frame of the window is
+// on screen, without clean-up, so that the figure is start-up alone (the baseline window
+// ends the same way).
+void exitAtFirstFrame(QQuickWindow *window)
 {
-    QObject::connect(window, &QQuickWindow::frameSwapped, qApp, &QCoreApplication::quit,
-                     Qt::QueuedConnection);
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [] { std::_Exit(0); },
+                     Qt::DirectConnection);
 }
 
 void raiseWindow(QQuickWindow *window)
@@ -60,7 +63,7 @@ int main(int argc, char *argv[])
             return;
         }
         if (qEnvironmentVariableIsSet("VELTRANO_EXIT_AFTER_FIRST_FRAME"))
-            quitAfterFirstFrame(window);
+            exitAtFirstFrame(window);
     });
     return app.exec();
 }

@@ -4,6 +4,7 @@
 #include "backend/http_response_reader.h"
 #include "backend/verified_tls_configuration.h"
 
+#include <QCoroFuture>
 #include <QSslSocket>
 #include <QTimer>
 
@@ -202,26 +203,19 @@ HttpsTransport::HttpsTransport(Settings settings)
 {
 }
 
-const QSslConfiguration &HttpsTransport::tlsConfiguration()
-{
-    // Built on first use: reading the system store takes a noticeable part of start-up,
-    // and the first exchange happens only after the window is on screen.
-    if (!m_tls)
-        m_tls = verifiedTlsConfiguration(m_settings.extraCaFile);
-    return *m_tls;
-}
-
 QCoro::Task<Json> HttpsTransport::exchange(Json envelope)
 {
     // Everything needed is copied before the first wait: the transport may be destroyed
     // while an exchange is in flight.
     const Settings settings = m_settings;
     const QByteArray request = requestBytes(settings.endpoint, dumpJson(envelope));
+    // The first exchange waits here for the system store to be read.
+    const QSslConfiguration tls = co_await verifiedTlsConfiguration(settings.extraCaFile);
 
     // One socket per exchange: a connection is never reused, and a request is never sent
     // again behind the caller's back (only the client decides about a second attempt).
     QSslSocket socket;
-    socket.setSslConfiguration(tlsConfiguration());
+    socket.setSslConfiguration(tls);
     // Read in bounded slices: the reader's caps only help when the socket does not buffer
     // an unbounded answer first.
     socket.setReadBufferSize(readSliceBytes);

@@ -2,10 +2,8 @@
 
 #include "backend/backend_transport.h"
 
-#include <QSslConfiguration>
 #include <QUrl>
 #include <chrono>
-#include <optional>
 
 // Posts the envelope as JSON over HTTPS, one connection per exchange, with a time limit
 // for each of the three steps (connection and TLS, response headers, body).
@@ -26,8 +24,5 @@ public:
     QCoro::Task<Json> exchange(Json envelope) override;
 
 private:
-    const QSslConfiguration &tlsConfiguration();
-
     Settings m_settings;
-    std::optional<QSslConfiguration> m_tls;
 };

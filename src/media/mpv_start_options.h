@@ -18,6 +18,8 @@ struct MpvStartOptions
     // The CA certificates (PEM) that media servers are verified against; empty for the
     // system store. Certificates are verified either way.
     QString tlsCaFile;
+    // The mpv library, loaded when the first engine opens a source.
+    QString library = QStringLiteral("libmpv.so.2");
 
     static MpvStartOptions fromBackendOptions(const Json &options);
 };

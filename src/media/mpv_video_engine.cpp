@@ -2,6 +2,7 @@
 
 #include "core/address_check.h"
 #include "media/media_logging.h"
+#include "media/mpv_library.h"
 
 #include <QPointer>
 
@@ -13,8 +14,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <mpv/client.h>
-#include <mpv/render.h>
 
 namespace {
 
@@ -106,21 +105,27 @@ MpvVideoEngine::MpvVideoEngine(const QUrl &source, const MpvStartOptions &option
 }
 
 // The core is made when the source is opened: an instance that is replaced before it plays
-// (the one a page holds until its lesson is authorised) costs nothing.
+// (the one a page holds until its lesson is authorised) costs nothing, and so does a
+// client that never plays: the library itself is loaded by the first engine that opens.
 void MpvVideoEngine::createCore()
 {
-    m_mpv = mpv_create();
+    m_api = MpvLibrary::functions(m_options.library);
+    if (!m_api) {
+        m_error = libraryMissingText;
+        return;
+    }
+    m_mpv = m_api->create();
     if (!m_mpv)
         return;
     configure(m_options);
-    mpv_request_log_messages(m_mpv, "warn");
-    if (mpv_initialize(m_mpv) < 0) {
-        mpv_terminate_destroy(m_mpv);
+    m_api->requestLogMessages(m_mpv, "warn");
+    if (m_api->initialize(m_mpv) < 0) {
+        m_api->terminateDestroy(m_mpv);
         m_mpv = nullptr;
         return;
     }
     observeProperties();
-    mpv_set_wakeup_callback(
+    m_api->setWakeupCallback(
         m_mpv, [](void *engine) { static_cast<MpvVideoEngine *>(engine)->postDrain(); }, this);
 }
 
@@ -131,7 +136,7 @@ MpvVideoEngine::~MpvVideoEngine()
 
 void MpvVideoEngine::configure(const MpvStartOptions &options)
 {
-    const auto set = [this](const char *name, const char *value) { mpv_set_option_string(m_mpv, name, value); };
+    const auto set = [this](const char *name, const char *value) { m_api->setOptionString(m_mpv, name, value); };
     set("vo", "libmpv");
     set("ytdl", "no");
     set("load-scripts", "no");
@@ -160,15 +165,15 @@ void MpvVideoEngine::configure(const MpvStartOptions &options)
 
 void MpvVideoEngine::observeProperties()
 {
-    mpv_observe_property(m_mpv, TimePos, "time-pos", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(m_mpv, Duration, "duration", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(m_mpv, Pause, "pause", MPV_FORMAT_FLAG);
-    mpv_observe_property(m_mpv, PausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
-    mpv_observe_property(m_mpv, Seeking, "seeking", MPV_FORMAT_FLAG);
-    mpv_observe_property(m_mpv, Speed, "speed", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(m_mpv, VideoWidth, "video-params/w", MPV_FORMAT_INT64);
-    mpv_observe_property(m_mpv, VideoHeight, "video-params/h", MPV_FORMAT_INT64);
-    mpv_observe_property(m_mpv, EofReached, "eof-reached", MPV_FORMAT_FLAG);
+    m_api->observeProperty(m_mpv, TimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    m_api->observeProperty(m_mpv, Duration, "duration", MPV_FORMAT_DOUBLE);
+    m_api->observeProperty(m_mpv, Pause, "pause", MPV_FORMAT_FLAG);
+    m_api->observeProperty(m_mpv, PausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
+    m_api->observeProperty(m_mpv, Seeking, "seeking", MPV_FORMAT_FLAG);
+    m_api->observeProperty(m_mpv, Speed, "speed", MPV_FORMAT_DOUBLE);
+    m_api->observeProperty(m_mpv, VideoWidth, "video-params/w", MPV_FORMAT_INT64);
+    m_api->observeProperty(m_mpv, VideoHeight, "video-params/h", MPV_FORMAT_INT64);
+    m_api->observeProperty(m_mpv, EofReached, "eof-reached", MPV_FORMAT_FLAG);
 }
 
 QCoro::Task<> MpvVideoEngine::initialize()
@@ -182,6 +187,8 @@ QCoro::Task<> MpvVideoEngine::initialize()
     }
     if (!m_mpv && !m_disposed)
         createCore();
+    if (!m_api)
+        throw VideoEngineError(libraryMissingText.toStdString());
     if (!m_mpv)
         throw VideoEngineError("the video engine is not available");
     if (!m_load && !startLoading())
@@ -200,11 +207,11 @@ bool MpvVideoEngine::startLoading()
         {MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_SW)},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    if (mpv_render_context_create(&m_render, m_mpv, params) < 0) {
+    if (m_api->renderContextCreate(&m_render, m_mpv, params) < 0) {
         m_render = nullptr;
         return false;
     }
-    mpv_render_context_set_update_callback(
+    m_api->renderContextSetUpdateCallback(
         m_render, [](void *engine) { static_cast<MpvVideoEngine *>(engine)->postRender(); }, this);
 
     m_load = std::make_shared<QPromise<LoadOutcome>>();
@@ -212,7 +219,7 @@ bool MpvVideoEngine::startLoading()
     m_errorLog.clear();
     const QByteArray address = m_source.toEncoded();
     const char *command[] = {"loadfile", address.constData(), nullptr};
-    mpv_command_async(m_mpv, 0, command);
+    m_api->commandAsync(m_mpv, 0, command);
     return true;
 }
 
@@ -241,13 +248,14 @@ QCoro::Task<> MpvVideoEngine::setPlaybackSpeed(double rate)
         answer->addResult(result);
         answer->finish();
     });
-    mpv_set_property_async(m_mpv, id, "speed", MPV_FORMAT_DOUBLE, &rate);
+    m_api->setPropertyAsync(m_mpv, id, "speed", MPV_FORMAT_DOUBLE, &rate);
     QPointer<MpvVideoEngine> self(this);
+    const MpvFunctions *api = m_api; // outlives the engine
     const int result = co_await status;
     if (result < 0)
         throw VideoEngineError(QStringLiteral("rate %1 refused: %2")
                                    .arg(rate)
-                                   .arg(QString::fromUtf8(mpv_error_string(result)))
+                                   .arg(QString::fromUtf8(api->errorString(result)))
                                    .toStdString());
     if (self)
         m_acceptedSpeed = rate;
@@ -260,7 +268,7 @@ void MpvVideoEngine::seekTo(std::chrono::milliseconds position)
     // Exactness comes from the hr-seek option chosen at start-up.
     const QByteArray seconds = QByteArray::number(double(position.count()) / 1000.0, 'f', 3);
     const char *command[] = {"seek", seconds.constData(), "absolute", nullptr};
-    mpv_command_async(m_mpv, 0, command);
+    m_api->commandAsync(m_mpv, 0, command);
 }
 
 void MpvVideoEngine::play()
@@ -288,12 +296,12 @@ void MpvVideoEngine::release()
         return;
     // The render context must go before the core, and no callback may run afterwards.
     if (m_render) {
-        mpv_render_context_set_update_callback(m_render, nullptr, nullptr);
-        mpv_render_context_free(m_render);
+        m_api->renderContextSetUpdateCallback(m_render, nullptr, nullptr);
+        m_api->renderContextFree(m_render);
         m_render = nullptr;
     }
-    mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
-    mpv_terminate_destroy(m_mpv);
+    m_api->setWakeupCallback(m_mpv, nullptr, nullptr);
+    m_api->terminateDestroy(m_mpv);
     m_mpv = nullptr;
     m_frame = QImage();
 
@@ -317,7 +325,7 @@ QCoro::Task<QByteArray> MpvVideoEngine::grabFrame(int width, int height)
         answer->finish();
     });
     const char *command[] = {"screenshot-raw", "video", nullptr};
-    mpv_command_async(m_mpv, id, command);
+    m_api->commandAsync(m_mpv, id, command);
 
     // From here on the engine may be gone; scaling runs off the GUI thread.
     const QImage picture = co_await grabbed;
@@ -341,19 +349,19 @@ void MpvVideoEngine::setFlag(const char *name, bool value)
     if (!m_mpv)
         return;
     int flag = value ? 1 : 0;
-    mpv_set_property_async(m_mpv, 0, name, MPV_FORMAT_FLAG, &flag);
+    m_api->setPropertyAsync(m_mpv, 0, name, MPV_FORMAT_FLAG, &flag);
 }
 
 void MpvVideoEngine::setNumber(const char *name, double value)
 {
     if (m_mpv)
-        mpv_set_property_async(m_mpv, 0, name, MPV_FORMAT_DOUBLE, &value);
+        m_api->setPropertyAsync(m_mpv, 0, name, MPV_FORMAT_DOUBLE, &value);
 }
 
 void MpvVideoEngine::setText(const char *name, const char *value)
 {
     if (m_mpv)
-        mpv_set_property_async(m_mpv, 0, name, MPV_FORMAT_STRING, &value);
+        m_api->setPropertyAsync(m_mpv, 0, name, MPV_FORMAT_STRING, &value);
 }
 
 std::uint64_t MpvVideoEngine::expectReply(ReplyHandler handler)
@@ -382,7 +390,7 @@ void MpvVideoEngine::drainEvents()
     m_drainPosted = false;
     bool snapshotChanged = false;
     while (m_mpv) {
-        const mpv_event *event = mpv_wait_event(m_mpv, 0);
+        const mpv_event *event = m_api->waitEvent(m_mpv, 0);
         if (event->event_id == MPV_EVENT_NONE)
             break;
         snapshotChanged |= handleEvent(*event);
@@ -407,9 +415,9 @@ bool MpvVideoEngine::handleEvent(const mpv_event &event)
     }
     case MPV_EVENT_FILE_LOADED: {
         m_loaded = true;
-        char *videoTrack = mpv_get_property_string(m_mpv, "vid");
+        char *videoTrack = m_api->getPropertyString(m_mpv, "vid");
         m_hasVideo = videoTrack && std::strcmp(videoTrack, "no") != 0;
-        mpv_free(videoTrack);
+        m_api->free(videoTrack);
         settleLoad(std::nullopt);
         return true;
     }
@@ -499,7 +507,7 @@ bool MpvVideoEngine::judgeEnding()
 
 void MpvVideoEngine::failLoading(int status)
 {
-    const QString failure = m_errorLog.describe(QString::fromUtf8(mpv_error_string(status)));
+    const QString failure = m_errorLog.describe(QString::fromUtf8(m_api->errorString(status)));
     m_loaded = false;
     m_error = failure;
     settleLoad(failure);
@@ -538,7 +546,7 @@ void MpvVideoEngine::settleLoad(const LoadOutcome &outcome)
 void MpvVideoEngine::renderWhenDue()
 {
     m_renderPosted = false;
-    if (!m_render || !(mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME))
+    if (!m_render || !(m_api->renderContextUpdate(m_render) & MPV_RENDER_UPDATE_FRAME))
         return;
     const bool firstPicture = !m_pictureArrived;
     m_pictureArrived = true;
@@ -560,7 +568,7 @@ void MpvVideoEngine::renderFrame()
             {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &noWait},
             {MPV_RENDER_PARAM_INVALID, nullptr},
         };
-        mpv_render_context_render(m_render, params);
+        m_api->renderContextRender(m_render, params);
         return;
     }
     // Reuse the buffer unless a view still holds the previous picture.
@@ -578,6 +586,6 @@ void MpvVideoEngine::renderFrame()
         {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &noWait},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    if (mpv_render_context_render(m_render, params) >= 0)
+    if (m_api->renderContextRender(m_render, params) >= 0)
         emit frameReady();
 }

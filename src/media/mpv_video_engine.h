@@ -18,6 +18,7 @@ struct mpv_render_context;
 struct mpv_event;
 struct mpv_event_property;
 struct mpv_node;
+struct MpvFunctions;
 
 // The standard video player on libmpv: one mpv instance for one source, drawn by mpv's
 // software renderer so that it works without a GPU and without a display.
@@ -32,6 +33,9 @@ public:
     // of a refused address, so that the student sees that message.
     static inline const QString refusedAddressText =
         QStringLiteral("address refused: not a network media address (PLAYBACK_URL_REJECTED)");
+    // The failure of a machine without the mpv library (or with one too old for the engine).
+    static inline const QString libraryMissingText =
+        QStringLiteral("the video engine is not available: its library could not be loaded");
 
     MpvVideoEngine(const QUrl &source, const MpvStartOptions &options, QObject *parent = nullptr);
     ~MpvVideoEngine() override;
@@ -91,6 +95,8 @@ private:
     QUrl m_source;
     MpvStartOptions m_options;
     bool m_disposed = false;
+    // The library's functions, resolved when the core is made; they stay valid for the process.
+    const MpvFunctions *m_api = nullptr;
     mpv_handle *m_mpv = nullptr;
     mpv_render_context *m_render = nullptr;
     std::atomic_bool m_drainPosted{false};

@@ -4,6 +4,7 @@
 #include "core/address_check.h"
 #include "core/time_limit.h"
 
+#include <QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
 #include <QFile>
 #include <QMetaEnum>
@@ -22,12 +23,13 @@ QCoro::Task<> finishedReply(QNetworkReply *reply)
     co_await reply;
 }
 
-QCoro::Task<QString> getSubtitleText(QUrl address, QSslConfiguration tls, Clock &clock)
+QCoro::Task<QString> getSubtitleText(QUrl address, QFuture<QSslConfiguration> tls, Clock &clock)
 {
+    const QSslConfiguration verified = co_await tls;
     // A fresh client per fetch; it goes with its reply when this coroutine ends, in every case.
     QNetworkAccessManager manager;
     QNetworkRequest request(address);
-    request.setSslConfiguration(tls);
+    request.setSslConfiguration(verified);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     const std::unique_ptr<QNetworkReply> reply(manager.get(request));
     QNetworkReply *const running = reply.get();
@@ -77,12 +79,9 @@ QString resourcePath(const QString &path)
 
 SubtitleGet verifiedHttpSubtitleGet(const QString &extraCaFile, Clock &clock)
 {
-    // Built on the first fetch and shared by later ones: reading the system store is slow.
-    auto tls = std::make_shared<std::optional<QSslConfiguration>>();
-    return [extraCaFile, tls, &clock](QUrl address) {
-        if (!*tls)
-            *tls = verifiedTlsConfiguration(extraCaFile);
-        return getSubtitleText(std::move(address), **tls, clock);
+    return [extraCaFile, &clock](QUrl address) {
+        QFuture<QSslConfiguration> tls = verifiedTlsConfiguration(extraCaFile);
+        return getSubtitleText(std::move(address), std::move(tls), clock);
     };
 }
 

@@ -48,16 +48,8 @@ PictureNetworkFactory::PictureNetworkFactory(QString extraCaFile)
 {
 }
 
-QSslConfiguration PictureNetworkFactory::tls()
-{
-    // Built once: reading the system store is slow.
-    std::lock_guard lock(m_mutex);
-    if (!m_tls)
-        m_tls = verifiedTlsConfiguration(m_extraCaFile);
-    return *m_tls;
-}
-
 QNetworkAccessManager *PictureNetworkFactory::create(QObject *parent)
 {
-    return new PictureNetworkAccess(tls(), parent);
+    // Pictures load after sign-in, by when the system store has long been read.
+    return new PictureNetworkAccess(verifiedTlsConfiguration(m_extraCaFile).result(), parent);
 }

@@ -1,10 +1,7 @@
 #pragma once
 
 #include <QQmlNetworkAccessManagerFactory>
-#include <QSslConfiguration>
 #include <QString>
-#include <mutex>
-#include <optional>
 
 // The network access of the QML engine, which loads pictures from the backend (lesson
 // covers). Its managers verify TLS against the system store plus the build's CA, like every
@@ -22,9 +19,5 @@ public:
     QNetworkAccessManager *create(QObject *parent) override;
 
 private:
-    QSslConfiguration tls();
-
     const QString m_extraCaFile;
-    std::mutex m_mutex;
-    std::optional<QSslConfiguration> m_tls;
 };

@@ -191,6 +191,25 @@ private slots:
         QVERIFY(hasPlaybackFailureCode(classifyPlaybackFailure(failure), PlaybackFailureCode::urlRejected));
     }
 
+    // The mpv library is loaded when a source opens: without it playing fails with a text of
+    // its own (again on a second attempt), and every command is safe on the engine.
+    void missingLibraryFailsPlayback()
+    {
+        MpvStartOptions options = productionOptions();
+        options.library = QStringLiteral("libmpv-absent.so.2");
+        MpvVideoEngine engine(m_media.mp4(), options);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            QCOMPARE(failureOf(engine.initialize()), MpvVideoEngine::libraryMissingText);
+            QCOMPARE(engine.errorDescription(), MpvVideoEngine::libraryMissingText);
+        }
+        QVERIFY(!engine.isInitialized());
+        engine.play();
+        engine.seekTo(1s);
+        QCOMPARE(failureOf(engine.setPlaybackSpeed(1.5)), QStringLiteral("the video engine is not available"));
+        QCOMPARE(awaitTask(engine.grabFrame(32, 18)), QByteArray());
+        engine.dispose();
+    }
+
     // A media server the client does not trust never delivers a picture: neither one with a
     // certificate from another CA, nor the test CA's when only the system store is trusted.
     // HLS segments on an untrusted server are refused although their playlist is trusted.

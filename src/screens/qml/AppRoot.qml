@@ -31,18 +31,32 @@ ApplicationWindow {
     ConfigGateView {
         anchors.fill: parent
         gate: window.services.configGate
-        openContent: Component {
-            SessionGateView {
-                gate: window.services.sessionGate // qmllint disable unqualified
-                account: window.services.account // qmllint disable unqualified
-                services: window.services // qmllint disable unqualified
-            }
-        }
+        openContentSource: Qt.resolvedUrl("SessionGateView.qml")
+        openContentProperties: ({
+            gate: window.services.sessionGate,
+            account: window.services.account,
+            services: window.services
+        })
     }
 
-    DialogHost {
+    // Made at the first question: the dialog's labels load the fonts, which the first frame
+    // (it shows none) would otherwise wait for.
+    Loader {
+        id: dialogLoader
         parent: Overlay.overlay
-        service: window.services.dialogs
+        anchors.fill: parent
+        active: false
+        sourceComponent: Component {
+            Item {
+                DialogHost {
+                    service: window.services.dialogs // qmllint disable unqualified
+                }
+            }
+        }
+        Connections {
+            target: window.services.dialogs
+            function onRequestChanged() { dialogLoader.active = true }
+        }
     }
 
     // Above popups: the overlay layer holds dialogs, so the message bar and the guard

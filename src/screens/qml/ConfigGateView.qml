@@ -11,8 +11,11 @@ import Veltrano.Ui
 Item {
     id: view
     required property ConfigGate gate
-    // What the open gate shows.
-    property Component openContent
+    // What the open gate shows: a QML file, compiled only when the gate first opens, so that
+    // the first frame never waits for the types behind the gate (sign-in, portal, pages),
+    // and the initial properties it is created with.
+    property url openContentSource
+    property var openContentProperties: ({})
 
     property bool started: false
 
@@ -42,6 +45,7 @@ Item {
         objectName: "openGateContent"
         anchors.fill: parent
         active: !view.gate.checking && !view.gate.blocked
-        sourceComponent: view.openContent
+        // An inactive loader keeps the source and properties and loads them once active.
+        Component.onCompleted: setSource(view.openContentSource, view.openContentProperties)
     }
 }

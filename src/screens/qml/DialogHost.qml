@@ -34,6 +34,8 @@ Dialog {
         }
     }
 
+    // The host may be made while a question is already open.
+    Component.onCompleted: if (dialog.service.isOpen) dialog.open()
     Connections {
         target: dialog.service
         function onRequestChanged() {

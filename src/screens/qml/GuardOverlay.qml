@@ -62,7 +62,7 @@ Item {
         anchors.horizontalCenter: parent.horizontalCenter
         y: guard.topInset + 12
         width: Math.min(420, parent.width - 32)
-        height: bannerRow.implicitHeight + 24
+        height: bannerContent.implicitHeight + 24
         radius: 18
         color: Theme.bannerCard
         border.color: Qt.rgba(1, 1, 1, 0.24)
@@ -79,31 +79,38 @@ Item {
             color: Qt.rgba(0, 0, 0, 0.18)
         }
 
-        Row {
-            id: bannerRow
+        // Created only when shown, like the shield's text: text loads the fonts, which the
+        // first frame (it shows none) would otherwise wait for.
+        Loader {
+            id: bannerContent
             anchors.centerIn: parent
             width: parent.width - 32
-            spacing: 8
-            PlainLabel {
-                id: bannerGlyph
-                anchors.verticalCenter: parent.verticalCenter
-                text: Theme.glyphShield
-                font.family: Theme.iconFamily
-                font.pixelSize: 18
-                color: Theme.gold
-                Accessible.ignored: true
-            }
-            PlainLabel {
-                objectName: "bannerText"
-                anchors.verticalCenter: parent.verticalCenter
-                width: parent.width - bannerGlyph.width - parent.spacing
-                text: guard.bannerText
-                color: "white"
-                font.pixelSize: 13
-                font.weight: Font.ExtraBold
-                wrapMode: Text.Wrap
-                maximumLineCount: 2
-                elide: Text.ElideRight
+            active: banner.visible
+            sourceComponent: Component {
+                Row {
+                    spacing: 8
+                    PlainLabel {
+                        id: bannerGlyph
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: Theme.glyphShield
+                        font.family: Theme.iconFamily
+                        font.pixelSize: 18
+                        color: Theme.gold
+                        Accessible.ignored: true
+                    }
+                    PlainLabel {
+                        objectName: "bannerText"
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width - bannerGlyph.width - parent.spacing
+                        text: guard.bannerText // qmllint disable unqualified
+                        color: "white"
+                        font.pixelSize: 13
+                        font.weight: Font.ExtraBold
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                    }
+                }
             }
         }
     }

@@ -1,8 +1,11 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 
 // The one-line transient message at the bottom of the window.
+//
+// A Loader creates this file's component. Qt 6.4 cannot create bound components there
+// (pragma ComponentBehavior), so the line that reaches this file's id from inside the
+// component is exempt from qmllint's unqualified-access check.
 Rectangle {
     id: bar
     property string text: ""
@@ -17,16 +20,23 @@ Rectangle {
     radius: 12
     color: Theme.ink
 
-    PlainLabel {
-        objectName: "messageText"
+    // Created only when shown: text loads the fonts, which the first frame (it shows none)
+    // would otherwise wait for.
+    Loader {
         anchors.fill: parent
         anchors.leftMargin: 16
         anchors.rightMargin: 16
-        verticalAlignment: Text.AlignVCenter
-        text: bar.text
-        color: "white"
-        font.pixelSize: 14
-        maximumLineCount: 1
-        elide: Text.ElideRight
+        active: bar.visible
+        sourceComponent: Component {
+            PlainLabel {
+                objectName: "messageText"
+                verticalAlignment: Text.AlignVCenter
+                text: bar.text // qmllint disable unqualified
+                color: "white"
+                font.pixelSize: 14
+                maximumLineCount: 1
+                elide: Text.ElideRight
+            }
+        }
     }
 }
