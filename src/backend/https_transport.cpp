@@ -4,7 +4,6 @@
 #include "backend/http_response_reader.h"
 #include "backend/verified_tls_configuration.h"
 
-#include <QCoroFuture>
 #include <QSslSocket>
 #include <QTimer>
 

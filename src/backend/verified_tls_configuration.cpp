@@ -2,6 +2,7 @@
 
 #include "backend/backend_logging.h"
 
+#include <QCoroFuture>
 #include <QMutex>
 #include <QSslCertificate>
 #include <QtConcurrent/QtConcurrentRun>
@@ -9,6 +10,8 @@
 
 namespace {
 
+// Shared by every caller and awaited, never continued with then(): a future keeps only one
+// continuation, so callers waiting at the same time would lose theirs.
 QFuture<QList<QSslCertificate>> systemStore()
 {
     static QMutex mutex;
@@ -26,20 +29,31 @@ QSslConfiguration verifyingPeers()
     return tls;
 }
 
+QSslConfiguration trusting(const QList<QSslCertificate> &system, const QString &extraCaFile)
+{
+    const QList<QSslCertificate> extra = QSslCertificate::fromPath(extraCaFile);
+    if (extra.isEmpty())
+        qCWarning(lcTls) << "no CA certificate in" << extraCaFile;
+    // The explicit system list keeps the system store trusted next to the extra CA.
+    QSslConfiguration tls = verifyingPeers();
+    tls.setCaCertificates(system + extra);
+    return tls;
+}
+
 } // namespace
 
-QFuture<QSslConfiguration> verifiedTlsConfiguration(const QString &extraCaFile)
+QCoro::Task<QSslConfiguration> verifiedTlsConfiguration(QString extraCaFile)
 {
     // Without an extra CA the default configuration loads system certificates on demand.
     if (extraCaFile.isEmpty())
-        return QtFuture::makeReadyFuture(verifyingPeers());
-    return systemStore().then([extraCaFile](const QList<QSslCertificate> &system) {
-        const QList<QSslCertificate> extra = QSslCertificate::fromPath(extraCaFile);
-        if (extra.isEmpty())
-            qCWarning(lcTls) << "no CA certificate in" << extraCaFile;
-        // The explicit system list keeps the system store trusted next to the extra CA.
-        QSslConfiguration tls = verifyingPeers();
-        tls.setCaCertificates(system + extra);
-        return tls;
-    });
+        co_return verifyingPeers();
+    const QList<QSslCertificate> system = co_await systemStore();
+    co_return trusting(system, extraCaFile);
+}
+
+QSslConfiguration verifiedTlsConfigurationBlocking(const QString &extraCaFile)
+{
+    if (extraCaFile.isEmpty())
+        return verifyingPeers();
+    return trusting(systemStore().result(), extraCaFile);
 }

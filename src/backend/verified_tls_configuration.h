@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QFuture>
+#include <QCoroTask>
 #include <QSslConfiguration>
 #include <QString>
 
@@ -10,5 +10,8 @@
 //
 // Reading the system store takes a few hundred milliseconds on a loaded machine: it is read
 // once per process, on a worker thread, when the first connection asks for it, so that no
-// thread that draws waits for it. Callers await the result (or block, off the GUI thread).
-QFuture<QSslConfiguration> verifiedTlsConfiguration(const QString &extraCaFile);
+// thread that draws waits for it.
+QCoro::Task<QSslConfiguration> verifiedTlsConfiguration(QString extraCaFile);
+
+// The same, waiting for the store on the calling thread: only for threads that do not draw.
+QSslConfiguration verifiedTlsConfigurationBlocking(const QString &extraCaFile);

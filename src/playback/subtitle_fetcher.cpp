@@ -4,7 +4,6 @@
 #include "core/address_check.h"
 #include "core/time_limit.h"
 
-#include <QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
 #include <QFile>
 #include <QMetaEnum>
@@ -23,9 +22,9 @@ QCoro::Task<> finishedReply(QNetworkReply *reply)
     co_await reply;
 }
 
-QCoro::Task<QString> getSubtitleText(QUrl address, QFuture<QSslConfiguration> tls, Clock &clock)
+QCoro::Task<QString> getSubtitleText(QUrl address, QString extraCaFile, Clock &clock)
 {
-    const QSslConfiguration verified = co_await tls;
+    const QSslConfiguration verified = co_await verifiedTlsConfiguration(extraCaFile);
     // A fresh client per fetch; it goes with its reply when this coroutine ends, in every case.
     QNetworkAccessManager manager;
     QNetworkRequest request(address);
@@ -80,8 +79,7 @@ QString resourcePath(const QString &path)
 SubtitleGet verifiedHttpSubtitleGet(const QString &extraCaFile, Clock &clock)
 {
     return [extraCaFile, &clock](QUrl address) {
-        QFuture<QSslConfiguration> tls = verifiedTlsConfiguration(extraCaFile);
-        return getSubtitleText(std::move(address), std::move(tls), clock);
+        return getSubtitleText(std::move(address), extraCaFile, clock);
     };
 }
 

@@ -51,5 +51,5 @@ PictureNetworkFactory::PictureNetworkFactory(QString extraCaFile)
 QNetworkAccessManager *PictureNetworkFactory::create(QObject *parent)
 {
     // Pictures load after sign-in, by when the system store has long been read.
-    return new PictureNetworkAccess(verifiedTlsConfiguration(m_extraCaFile).result(), parent);
+    return new PictureNetworkAccess(verifiedTlsConfigurationBlocking(m_extraCaFile), parent);
 }
