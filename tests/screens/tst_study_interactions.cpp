@@ -116,6 +116,22 @@ private slots:
         QVERIFY(study.page.clock.runUntil([&] { return study.preferenceFile() == "on"; }, 5s));
     }
 
+    // A lesson chosen on the full-screen page: the page's copy becomes the new lesson's
+    // comments once they have loaded.
+    void fullScreenCopyFollowsALessonSwitch()
+    {
+        Study study;
+        QVERIFY(study.ready());
+        QVERIFY(study.enterFullScreen());
+        QCOMPARE(study.fullScreen().comments().size(), 5);
+        study.page.script.answer(QStringLiteral("listLessonInteractions"),
+                                 Json{{"success", true}, {"danmaku", Json::array({{{"content", "第二讲"}}})}});
+        QCoro::connect(study.page.controller->selectLesson(1), study.page.controller.get(), [] {});
+        QVERIFY(study.page.clock.runUntil([&] { return study.lesson().lessonId() == QLatin1String("L2")
+                                                        && !study.lesson().loading(); }, 5s));
+        QCOMPARE(study.fullScreen().comments(), QStringList{QStringLiteral("第二讲")});
+    }
+
     // The bar's open and close rules and the controls it keeps up while it is open.
     void barRules_data()
     {
