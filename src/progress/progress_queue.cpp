@@ -7,6 +7,7 @@
 #include "progress/queue_storage_error.h"
 
 #include <QPointer>
+#include <QtNumeric>
 #include <QRandomGenerator>
 
 #include <array>
@@ -37,9 +38,12 @@ std::optional<std::size_t> mergeTarget(const StoredRecords &records, const Json 
     const Json &playSessionId = valueOf(incoming, "playSessionId");
     for (std::size_t i = 0; i < records.size(); ++i) {
         const StoredRecord &record = *records[i];
+        // A damaged file may hold any stored delta: the sum is checked for overflow.
+        qint64 mergedDelta = 0;
         if (!record.settled && record.lessonId == lessonId
             && record.playSessionId == playSessionId
-            && record.watchDeltaMs + incomingDelta <= ProgressQueue::maxMergedWatchDeltaMs)
+            && !qAddOverflow(record.watchDeltaMs, incomingDelta, &mergedDelta)
+            && mergedDelta <= ProgressQueue::maxMergedWatchDeltaMs)
             return i;
     }
     return std::nullopt;

@@ -1,6 +1,6 @@
 // The HTTPS answer reader on any bytes, fed in pieces whose sizes the input chooses: the
-// first byte is the piece size. Whatever comes, the reader stays within its caps, and a
-// finished answer stays finished.
+// first byte is the piece size. Whatever comes, the reader stays within its caps and never
+// reads an answer without a status as done.
 #include "fuzz_input.h"
 
 #include "backend/http_response_reader.h"
@@ -14,10 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     HttpResponseReader reader;
     for (qsizetype at = 0; at < bytes.size() && !reader.isFinished(); at += piece)
         reader.feed(bytes.mid(at, piece));
+    // A close in the middle of a head or of a framed body leaves the answer unfinished,
+    // which the transport reports as a lost connection; only a body framed by the close
+    // ends there.
     if (!reader.isFinished())
         reader.finishAtClose();
-    if (!reader.isFinished())
-        qFatal("the reader did not finish at the close");
     if (reader.body().size() > HttpResponseReader::maxBodyBytes)
         qFatal("a body over the cap was kept");
     if (reader.state() == HttpResponseReader::State::Done && !reader.hasStatus())

@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <limits>
 #include <sys/resource.h>
 
 namespace {
@@ -158,6 +159,34 @@ private slots:
             expected.append(minutes * minute);
         QCOMPARE(watchDeltas(f.records()), expected);
         QCOMPARE(f.backend.transport->sent.size(), 0);
+    }
+
+    // A damaged file may hold a stored delta beyond 64 bits: it reads as absent (never as
+    // a wrapped negative number), and a sum that would overflow does not merge.
+    void damagedStoredDeltaIsNeverWrapped_data()
+    {
+        QTest::addColumn<QByteArray>("storedDelta");
+        QTest::addColumn<QList<qint64>>("deltasAfter");
+        QTest::newRow("float beyond 64 bits") << QByteArray("1.5e71") << QList<qint64>{minute};
+        QTest::newRow("unsigned beyond 63 bits") << QByteArray("18446744073709551615") << QList<qint64>{minute};
+        QTest::newRow("largest whole number")
+            << QByteArray("9223372036854775807") << QList<qint64>{std::numeric_limits<qint64>::max(), minute};
+    }
+
+    void damagedStoredDeltaIsNeverWrapped()
+    {
+        QFETCH(QByteArray, storedDelta);
+        QFETCH(QList<qint64>, deltasAfter);
+        Fixture f;
+        QVERIFY(QDir().mkpath(f.dir.path() + "/learning"));
+        QFile file(f.filePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"([{"eventId":"E1","lessonId":"L1","playSessionId":"s1","watchDeltaMs":)" + storedDelta
+                   + R"(,"occurredAtMs":1}])");
+        file.close();
+
+        QCOMPARE(f.submit(report("L1", "s1", minute, f.clock.nowMs()))["queued"], true);
+        QCOMPARE(watchDeltas(f.records()), deltasAfter);
     }
 
     void mergedRecordKeepsIdentifierAndNewerContent()
