@@ -4,6 +4,7 @@
 #include "app/command_line_answer.h"
 #include "app/student_command_line.h"
 #include "app/single_instance.h"
+#include "media/malloc_arenas.h"
 #include "screens/ui_setup.h"
 
 #include <QGuiApplication>
@@ -38,6 +39,7 @@ void raiseWindow(QQuickWindow *window)
 
 int main(int argc, char *argv[])
 {
+    limitMallocArenas();
     setApplicationIdentity();
     const StudentCommandLine commandLine(StudentCommandLine::argumentsOf(argc, argv));
     if (commandLine.request() != StudentCommandLine::Request::RunClient) {

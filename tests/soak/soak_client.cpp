@@ -8,6 +8,7 @@
 // the warm-up (caches, the engine's first allocations). Prints the figures; exits 1 when a
 // check fails.
 #include "backend/https_transport.h"
+#include "media/malloc_arenas.h"
 #include "progress/progress_queue_file.h"
 #include "support/server_process.h"
 #include "support/server_student.h"
@@ -168,6 +169,7 @@ QHash<QString, int> storedCounts(const QString &databasePath)
 
 int main(int argc, char *argv[])
 {
+    limitMallocArenas(); // as the client does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const double minutes = argc > 1 ? QString::fromLocal8Bit(argv[1]).toDouble() : 0;
