@@ -122,13 +122,22 @@ QCoro::Task<> Application::start()
         m_guard.handleNativeCall(method, arguments);
     });
 
+    m_engine.setInitialProperties({{QStringLiteral("services"), QVariant::fromValue(&m_services)}});
+    m_engine.load(QUrl(QString::fromUtf8(appRootUrl)));
+    if (QQuickWindow *shown = window()) {
+        m_host.setWindow(shown);
+        // Set once the first frame is on screen: looking the icon up in the icon theme and
+        // decoding it took a noticeable part of start-up, and only the window manager shows it.
+        connect(shown, &QQuickWindow::frameSwapped, this, &Application::setWindowIcon,
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    }
+}
+
+void Application::setWindowIcon()
+{
     // The installed theme icon, or the brand image when the client runs from its build folder.
     QGuiApplication::setWindowIcon(QIcon::fromTheme(QGuiApplication::desktopFileName(),
                                                     QIcon(QStringLiteral(":/brand/logo.jpg"))));
-    m_engine.setInitialProperties({{QStringLiteral("services"), QVariant::fromValue(&m_services)}});
-    m_engine.load(QUrl(QString::fromUtf8(appRootUrl)));
-    if (QQuickWindow *shown = window())
-        m_host.setWindow(shown);
 }
 
 QQuickWindow *Application::window() const

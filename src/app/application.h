@@ -44,6 +44,7 @@ public:
 
 private:
     void connectProgressQueues();
+    void setWindowIcon();
 
     LinuxDeviceHost m_host;
     DeviceChannel m_device;
