@@ -47,8 +47,6 @@ Item {
         Accessible.name: label
         Accessible.selected: selected
         focusPolicy: Qt.StrongFocus
-        // Centres glyph and label in the entry: the column itself only grows downwards.
-        topPadding: Math.max(0, (height - contentItem.implicitHeight) / 2)
         onClicked: portalState.select(index) // qmllint disable unqualified
 
         background: Rectangle {
@@ -59,22 +57,31 @@ Item {
             border.width: entry.visualFocus ? 2 : 0
             border.color: Theme.gold
         }
-        contentItem: Column {
-            spacing: 2
-            PlainLabel {
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: entry.glyph
-                font.family: Theme.iconFamily
-                font.pixelSize: 24
-                color: entry.selected ? Theme.gold : (entry.dark ? "#B9AE9C" : Theme.inkSoft)
-                Accessible.ignored: true
-            }
-            PlainLabel {
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: entry.label
-                font.pixelSize: 12
-                font.weight: entry.selected ? Font.Bold : Font.Normal
-                color: entry.selected ? (entry.dark ? "white" : Theme.ink) : (entry.dark ? "#B9AE9C" : Theme.inkSoft)
+        // Glyph and label centred in the entry's whole height. (Padding computed from the
+        // height would feed the entry's implicit height back into itself: a binding loop.)
+        contentItem: Item {
+            // The column's own size (no id inside a deferred contentItem; childrenRect would
+            // follow the column's position and loop again).
+            implicitWidth: children[0].implicitWidth
+            implicitHeight: children[0].implicitHeight
+            Column {
+                anchors.centerIn: parent
+                spacing: 2
+                PlainLabel {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: entry.glyph
+                    font.family: Theme.iconFamily
+                    font.pixelSize: 24
+                    color: entry.selected ? Theme.gold : (entry.dark ? "#B9AE9C" : Theme.inkSoft)
+                    Accessible.ignored: true
+                }
+                PlainLabel {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: entry.label
+                    font.pixelSize: 12
+                    font.weight: entry.selected ? Font.Bold : Font.Normal
+                    color: entry.selected ? (entry.dark ? "white" : Theme.ink) : (entry.dark ? "#B9AE9C" : Theme.inkSoft)
+                }
             }
         }
     }
