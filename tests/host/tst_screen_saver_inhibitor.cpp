@@ -45,6 +45,10 @@ private slots:
 
 private:
     QDBusConnection connect(const QString &name) { return QDBusConnection::connectToBus(m_address, name); }
+    ScreenSaverInhibitor::BusConnector connector(const QString &name)
+    {
+        return [this, name] { return connect(name); };
+    }
 
     QProcess m_busDaemon;
     QString m_address;
@@ -79,10 +83,16 @@ void ScreenSaverInhibitorTest::cleanupTestCase()
 void ScreenSaverInhibitorTest::inhibitsOnceAndReleasesItsCookie()
 {
     m_service.calls.clear();
-    ScreenSaverInhibitor inhibitor(connect("client"));
+    int connects = 0;
+    ScreenSaverInhibitor inhibitor([&] {
+        ++connects;
+        return connect("client");
+    });
+    QCOMPARE(connects, 0); // made before the first frame: no bus yet
 
     QCOMPARE(awaitTask(inhibitor.setInhibited(true)).value, QVariant(true));
     QCOMPARE(awaitTask(inhibitor.setInhibited(true)).value, QVariant(true));
+    QCOMPARE(connects, 1);
     QCOMPARE(m_service.active.size(), 1);
     QVERIFY(inhibitor.isInhibited());
 
@@ -95,7 +105,7 @@ void ScreenSaverInhibitorTest::inhibitsOnceAndReleasesItsCookie()
 void ScreenSaverInhibitorTest::latestWishWinsWhenCallsOverlap()
 {
     m_service.calls.clear();
-    ScreenSaverInhibitor inhibitor(connect("client"));
+    ScreenSaverInhibitor inhibitor(connector("client"));
 
     // Switched off while the Inhibit call is still on the bus: its cookie must not leak.
     QCoro::Task<DeviceReply> on = inhibitor.setInhibited(true);
@@ -120,14 +130,14 @@ void ScreenSaverInhibitorTest::missingServiceOrBusIsAPlatformFailure()
 {
     QDBusConnection serviceSide(QStringLiteral("service"));
     QVERIFY(serviceSide.unregisterService("org.freedesktop.ScreenSaver"));
-    ScreenSaverInhibitor noService(connect("client"));
+    ScreenSaverInhibitor noService(connector("client"));
     const DeviceReply withoutService = awaitTask(noService.setInhibited(true));
     QVERIFY(serviceSide.registerService("org.freedesktop.ScreenSaver"));
     QVERIFY(withoutService.error);
     QCOMPARE(withoutService.error->kind, DeviceError::Kind::PlatformFailure);
     QVERIFY(!noService.isInhibited());
 
-    ScreenSaverInhibitor noBus{QDBusConnection(QStringLiteral("never-connected"))};
+    ScreenSaverInhibitor noBus([] { return QDBusConnection(QStringLiteral("never-connected")); });
     const DeviceReply withoutBus = awaitTask(noBus.setInhibited(true));
     QVERIFY(withoutBus.error);
     QCOMPARE(withoutBus.error->kind, DeviceError::Kind::PlatformFailure);

@@ -37,7 +37,7 @@ LinuxDeviceHost::LinuxDeviceHost(RecorderWatch *recorderWatch, QObject *parent)
     : DeviceHost(parent),
       m_recorderWatch(recorderWatch),
       m_secrets(new SessionSecretStore(QStringLiteral("veltrano-student"), this)),
-      m_screenSaver(new ScreenSaverInhibitor(QDBusConnection::sessionBus(), this))
+      m_screenSaver(new ScreenSaverInhibitor(&QDBusConnection::sessionBus, this))
 {
     m_recorderWatch->setParent(this);
     connect(m_recorderWatch, &RecorderWatch::recordingStarted, this,

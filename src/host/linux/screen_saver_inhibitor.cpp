@@ -34,8 +34,8 @@ DeviceError busFailure(const QDBusMessage &reply)
 
 } // namespace
 
-ScreenSaverInhibitor::ScreenSaverInhibitor(QDBusConnection bus, QObject *parent)
-    : QObject(parent), m_bus(std::move(bus))
+ScreenSaverInhibitor::ScreenSaverInhibitor(BusConnector connectBus, QObject *parent)
+    : QObject(parent), m_connectBus(std::move(connectBus))
 {
 }
 
@@ -45,7 +45,9 @@ QCoro::Task<DeviceReply> ScreenSaverInhibitor::setInhibited(bool inhibited)
     m_wanted = inhibited;
     if (m_busy)
         co_return DeviceReply::of(true);
-    if (!m_bus.isConnected())
+    if (!m_bus)
+        m_bus = m_connectBus();
+    if (!m_bus->isConnected())
         co_return DeviceReply::failure(DeviceError::Kind::PlatformFailure,
                                        QStringLiteral("no session bus"));
     m_busy = true;
@@ -68,7 +70,7 @@ QCoro::Task<DeviceReply> ScreenSaverInhibitor::setInhibited(bool inhibited)
 QCoro::Task<std::optional<DeviceError>> ScreenSaverInhibitor::inhibit()
 {
     QPointer<ScreenSaverInhibitor> self(this);
-    const QDBusMessage reply = co_await m_bus.asyncCall(inhibitCall());
+    const QDBusMessage reply = co_await m_bus->asyncCall(inhibitCall());
     if (!self)
         co_return std::nullopt;
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
@@ -80,7 +82,7 @@ QCoro::Task<std::optional<DeviceError>> ScreenSaverInhibitor::inhibit()
 QCoro::Task<std::optional<DeviceError>> ScreenSaverInhibitor::release()
 {
     QPointer<ScreenSaverInhibitor> self(this);
-    const QDBusMessage reply = co_await m_bus.asyncCall(unInhibitCall(*m_cookie));
+    const QDBusMessage reply = co_await m_bus->asyncCall(unInhibitCall(*m_cookie));
     if (!self)
         co_return std::nullopt;
     // The cookie is spent either way: a refused UnInhibit will not succeed on a retry.
