@@ -47,6 +47,35 @@ private slots:
         QTRY_COMPARE(answer, QString("好的"));
     }
 
+    // The window is a plain Window (its first frame needs no Controls), so the controls
+    // and popups take the app's colours and type face from the Controls configuration.
+    void controlsWearTheAppTheme()
+    {
+        UiHarness ui;
+        ui.backend.transport->answer("getAppConfig", {{"success", true}, {"config", Json::object()}});
+        QVERIFY(ui.load());
+        QQmlComponent probe(&ui.engine);
+        probe.setData("import QtQuick\n"
+                      "import QtQuick.Controls\n"
+                      "import QtQuick.Controls.Material\n"
+                      "Popup {\n"
+                      "  parent: Overlay.overlay\n"
+                      "  Label { objectName: 'probe' }\n"
+                      "  readonly property var themed: [\n"
+                      "    Qt.colorEqual(Material.accent, Theme.gold),\n"
+                      "    Qt.colorEqual(Material.primary, Theme.gold),\n"
+                      "    Qt.colorEqual(Material.foreground, Theme.ink),\n"
+                      "    Material.theme === Material.Light,\n"
+                      "    contentItem.children[0].font.family === Theme.fontFamily]\n"
+                      "}\n",
+                      QUrl("qrc:/Veltrano/Ui/ThemeProbe.qml")); // beside Theme
+        std::unique_ptr<QObject> popup(probe.createWithInitialProperties(
+            {{"parent", QVariant::fromValue(ui.window->contentItem())}}));
+        QVERIFY2(popup, qPrintable(probe.errorString()));
+        QCOMPARE(popup->property("themed").toList(),
+                 QVariantList({true, true, true, true, true}));
+    }
+
     void bannerShowsAndClears()
     {
         UiHarness ui(300ms);

@@ -155,7 +155,7 @@ private slots:
         QFETCH(QStringList, titles);
         Owner o(role.toUtf8().constData());
         for (const QString &width : {QStringLiteral("wide"), QStringLiteral("narrow")}) {
-            o.ui.window->resize(width == "wide" ? 1280 : 400, 860);
+            o.ui.resize(width == "wide" ? 1280 : 400, 860);
             for (qsizetype i = 0; i < keys.size(); ++i) {
                 o.select(keys[i]);
                 QTRY_COMPARE(textOf(o.shown("consoleTitle")), titles[i]);
@@ -193,7 +193,7 @@ private slots:
     void theLiveConsoleFollowsItsSwitchesAndForgetsThem()
     {
         Owner o;
-        o.ui.window->resize(1000, 1000); // the switches below the stage in view
+        o.ui.resize(1000, 1000); // the switches below the stage in view
         o.select("ownerLive");
         QTRY_VERIFY(o.shown("enterLiveConsoleButton"));
         o.ui.click(o.shown("enterLiveConsoleButton"));

@@ -224,7 +224,7 @@ private slots:
         Portal p;
         QVERIFY(p.shown("sideRail"));
         QVERIFY(!p.shown("bottomBar"));
-        p.ui.window->resize(820, 700);
+        p.ui.resize(820, 700);
         QTRY_VERIFY(p.shown("bottomBar"));
         QVERIFY(!p.shown("sideRail"));
         QCOMPARE(p.shown("bottomBar")->height(), 58.0);
@@ -319,7 +319,7 @@ private slots:
         QFETCH(QString, message);
         QFETCH(bool, signedOut);
         Portal p;
-        p.ui.window->resize(1000, 1200); // the whole account page in view
+        p.ui.resize(1000, 1200); // the whole account page in view
         if (!answer.is_null())
             p.ui.backend.transport->answer("deleteMyAppAccount", answer);
         p.select("account");

@@ -74,6 +74,9 @@ QQuickWindow *UiHarness::load()
         window->show();
         if (!QTest::qWaitForWindowExposed(window))
             qWarning("the window was not exposed");
+        // The layers above the screens (dialogs, message bar, guard) follow the first frame.
+        if (!QTest::qWaitFor([this] { return find(QStringLiteral("guardOverlay")) != nullptr; }))
+            qWarning("the window's layers were not made");
     }
     return window;
 }
@@ -105,6 +108,15 @@ QQuickItem *UiHarness::find(const QString &objectName) const
 void UiHarness::click(const QQuickItem *item)
 {
     WindowProbe::click(window, item);
+}
+
+void UiHarness::resize(int width, int height)
+{
+    window->resize(width, height);
+    if (!QTest::qWaitFor([this, width, height] {
+            return window->contentItem()->size() == QSizeF(width, height);
+        }))
+        qWarning("the window did not take the size %dx%d", width, height);
 }
 
 void UiHarness::screenshot(const QString &name) const

@@ -47,6 +47,9 @@ public:
     // by repeaters have a visual parent but no object parent.
     QQuickItem *find(const QString &objectName) const;
     void click(const QQuickItem *item);
+    // Resizes the window and waits until its content has the new size: the window system
+    // answers a resize later, and what is clicked next must be where the new layout puts it.
+    void resize(int width, int height);
     // Saves the window to $VELTRANO_SCREENSHOT_DIR/<name>.png when that variable is set.
     void screenshot(const QString &name) const;
 

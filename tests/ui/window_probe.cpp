@@ -58,6 +58,12 @@ QStringList WindowProbe::markupRenderedAsStyle(const QQuickWindow *window)
 
 void WindowProbe::click(QQuickWindow *window, const QQuickItem *item)
 {
+    // A click just before may have changed texts that layouts place: aim at the item where
+    // the next frame shows it (layouts run before every frame), not where it stood before.
+    QSignalSpy framed(window, &QQuickWindow::frameSwapped);
+    window->update();
+    if (!framed.wait(2000))
+        qWarning("no frame before the click");
     const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
 }

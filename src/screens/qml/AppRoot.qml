@@ -1,15 +1,15 @@
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Controls.Material
 import Veltrano.Ui
 
-// The application window: the gates as its home, the message bar and dialogs, and the
-// guard layers above all of them.
+// The application window: the gates as its home and, above them, the window's layers.
 //
-// A Loader or the stack view creates this file's components. Qt 6.4 cannot create bound
-// components there (pragma ComponentBehavior), so the lines that reach this file's ids
-// from inside a component are exempt from qmllint's unqualified-access check.
-ApplicationWindow {
+// The first frame is the config gate's progress indicator and needs nothing from Qt Quick
+// Controls, so the window is a plain Window and the layers above the gates (dialogs,
+// message bar, guard, all in the Controls overlay) are made once that frame is on screen:
+// the Controls plugins load after it. The Controls theme (the Material style with this
+// app's colours and type face) is the same for every control through qtquickcontrols2.conf,
+// popups in the overlay included.
+Window {
     id: window
     // The process-wide objects (AppServices) that the screens bind to.
     required property AppServices services
@@ -21,12 +21,6 @@ ApplicationWindow {
     minimumHeight: 560
     visible: true
     color: Theme.page
-    font.family: Theme.fontFamily
-    Material.theme: Material.Light
-    Material.accent: Theme.gold
-    Material.primary: Theme.gold
-    Material.background: Theme.page
-    Material.foreground: Theme.ink
 
     ConfigGateView {
         anchors.fill: parent
@@ -39,40 +33,17 @@ ApplicationWindow {
         })
     }
 
-    // Made at the first question: the dialog's labels load the fonts, which the first frame
-    // (it shows none) would otherwise wait for.
     Loader {
-        id: dialogLoader
-        parent: Overlay.overlay
+        id: layers
+        objectName: "windowLayers"
         anchors.fill: parent
         active: false
-        sourceComponent: Component {
-            Item {
-                DialogHost {
-                    service: window.services.dialogs // qmllint disable unqualified
-                }
-            }
-        }
-        Connections {
-            target: window.services.dialogs
-            function onRequestChanged() { dialogLoader.active = true }
-        }
+        // An inactive loader keeps the source and properties and loads them once active.
+        Component.onCompleted: setSource(Qt.resolvedUrl("WindowLayers.qml"), { services: window.services })
     }
-
-    // Above popups: the overlay layer holds dialogs, so the message bar and the guard
-    // live there too, the guard on top.
-    MessageBarView {
-        parent: Overlay.overlay
-        z: 900
-        text: window.services.messageBar.text
-    }
-
-    GuardOverlay {
-        objectName: "guardOverlay"
-        parent: Overlay.overlay
-        anchors.fill: parent
-        z: 1000
-        shieldActive: window.services.securityGuard.riskActive
-        bannerText: window.services.securityGuard.notice
+    Connections {
+        target: window
+        enabled: !layers.active
+        function onFrameSwapped() { layers.active = true }
     }
 }

@@ -1,13 +1,10 @@
-pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 
 // A page showing only a centred circular progress indicator.
 Item {
-    BusyIndicator {
+    BusySpinner {
         objectName: "busyIndicator"
         anchors.centerIn: parent
         running: parent.visible
-        Accessible.name: "加载中"
     }
 }

@@ -1,13 +1,8 @@
 import QtQuick
-import QtQuick.Controls
 import Veltrano.Ui
 
 // The first gate: a progress indicator while the configuration is fetched, then the
 // blocked screen or what lies behind the gate.
-//
-// A Loader or the stack view creates this file's components. Qt 6.4 cannot create bound
-// components there (pragma ComponentBehavior), so the lines that reach this file's ids
-// from inside a component are exempt from qmllint's unqualified-access check.
 Item {
     id: view
     required property ConfigGate gate
@@ -34,12 +29,12 @@ Item {
         anchors.fill: parent
         visible: view.gate.checking
     }
+    // The screens behind the progress indicator are given as files, loaded only when shown,
+    // so that the first frame does not wait for them or for the Controls they use.
     Loader {
         anchors.fill: parent
         active: !view.gate.checking && view.gate.blocked
-        sourceComponent: Component {
-            BlockedScreen { gate: view.gate } // qmllint disable unqualified
-        }
+        Component.onCompleted: setSource(Qt.resolvedUrl("BlockedScreen.qml"), { gate: view.gate })
     }
     Loader {
         objectName: "openGateContent"

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Veltrano.Ui
 
@@ -64,6 +65,7 @@ ConsolePage {
             model: choice.choices
             currentIndex: choice.currentIndex
             textRole: "name"
+            Material.background: Theme.page // a filled field on the white card
             valueRole: "id"
             Accessible.name: choice.caption
             onActivated: index => choice.chosen(valueAt(index))
