@@ -29,7 +29,7 @@ Item {
     Item {
         id: ring
         anchors.centerIn: parent
-        width: Math.min(spinner.width, spinner.height) - 12
+        width: Math.min(spinner.width, spinner.height) - 4
         height: width
         visible: spinner.running
 
