@@ -109,7 +109,8 @@ signals:
 private:
     QCoro::Task<> run();
     QCoro::Task<> play(QString url);
-    bool isOpen(const QPointer<LiveRoom> &self) const { return self && !m_closed; }
+    // Static: after a wait the room may be gone, and no member may be called on it then.
+    static bool isOpen(const QPointer<LiveRoom> &room) { return room && !room->m_closed; }
     void setStatus(const QString &text);
     void putOnTop(const QString &message);
 

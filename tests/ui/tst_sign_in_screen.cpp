@@ -1,10 +1,12 @@
 #include "backend/sign_in_fixture.h"
 #include "catalogue/catalogue_store.h"
 #include "catalogue/class_learning_holder.h"
+#include "core/dialog_service.h"
 #include "screens/app_services.h"
 #include "screens/session_gate.h"
 #include "screens/ui_setup.h"
 #include "support/async_test.h"
+#include "support/fake_clipboard.h"
 #include "ui/window_probe.h"
 
 #include <QQmlApplicationEngine>
@@ -56,6 +58,8 @@ struct Screen
         services.classLearning = &classLearning;
         services.messageBar = &f.messages;
         services.backend = &f.backend.client;
+        services.clipboard = &clipboard;
+        services.dialogs = &dialogs;
         engine.setInitialProperties({{"gate", QVariant::fromValue(&gate)},
                                      {"account", QVariant::fromValue(&f.account)},
                                      {"services", QVariant::fromValue(&services)}});
@@ -99,6 +103,8 @@ struct Screen
     // What the signed-in portal binds to.
     CatalogueStore catalogue{f.backend.client, f.messages};
     ClassLearningHolder classLearning{f.backend.client};
+    FakeClipboard clipboard;
+    DialogService dialogs;
     AppServices services;
     QQmlApplicationEngine engine;
     QQuickWindow *window = nullptr;
