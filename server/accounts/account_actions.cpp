@@ -98,7 +98,7 @@ ActionReply completeSignIn(Database &database, const AccountServices &services,
 }
 
 // A phone that failed too often waits before its password is even checked. An unknown
-// phone is checked against an empty hash at the same cost and counts alike, and both
+// phone is checked against the verifier's decoy at the same cost and counts alike, and both
 // failures read alike, so the answer does not tell which phones have accounts.
 QFuture<ActionReply> signIn(const ActionRequest &request, const AccountServices &services)
 {
@@ -108,7 +108,7 @@ QFuture<ActionReply> signIn(const ActionRequest &request, const AccountServices 
     const std::optional<AccountRow> account =
         signIn.phone.isEmpty() ? std::nullopt : AccountStore(request.database).findByPhone(signIn.phone);
     std::optional<QFuture<bool>> check =
-        services.verifier.matches(account ? account->password : PasswordHash(), signIn.password);
+        services.verifier.matches(account ? account->password : services.verifier.decoy(), signIn.password);
     if (!check)
         return ready(serviceBusy());
     services.attempts.checking(signIn.phone);

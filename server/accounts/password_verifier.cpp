@@ -4,8 +4,9 @@
 
 namespace server {
 
-PasswordVerifier::PasswordVerifier(int threads, int maxWaiting, QObject *parent)
-    : QObject(parent), m_maxWaiting(maxWaiting)
+PasswordVerifier::PasswordVerifier(int threads, int maxWaiting, int decoyIterations,
+                                   QObject *parent)
+    : QObject(parent), m_maxWaiting(maxWaiting), m_decoyIterations(decoyIterations)
 {
     m_pool.setMaxThreadCount(threads);
 }

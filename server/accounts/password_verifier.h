@@ -18,8 +18,14 @@ class PasswordVerifier : public QObject
     Q_OBJECT
 
 public:
-    explicit PasswordVerifier(int threads = 2, int maxWaiting = 32, QObject *parent = nullptr);
+    explicit PasswordVerifier(int threads = 2, int maxWaiting = 32,
+                              int decoyIterations = PasswordHash::defaultIterations,
+                              QObject *parent = nullptr);
     ~PasswordVerifier() override;
+
+    // A hash that matches nothing and costs what a stored password's check costs: checked
+    // for a phone without an account, so that timing does not tell which phones have one.
+    PasswordHash decoy() const { return PasswordHash({}, {}, m_decoyIterations); }
 
     // Whether password gives hash, delivered on this object's thread; nullopt when
     // maxWaiting checks are already waiting.
@@ -28,6 +34,7 @@ public:
 private:
     QThreadPool m_pool;
     const int m_maxWaiting;
+    const int m_decoyIterations;
     int m_waiting = 0;
 };
 

@@ -1,13 +1,16 @@
 // The server's action dispatch on any request body: the body is parsed as the envelope
 // front parses it and dispatched to the handlers of every domain over a seeded in-memory
 // database. The text "$SESSION" in the body stands for a live session's token, so that
-// the handlers behind a session rule are reached too. Whatever comes, the answer is an
+// the handlers behind a session rule are reached too. Every account's password is
+// "fuzz-password" at one PBKDF2 iteration, and unknown phones are checked at that cost too,
+// so that sign-ins cost microseconds instead of the deployed work factor. Whatever comes, the answer is an
 // object with a success flag; INTERNAL_ERROR (a handler that threw) counts as a finding.
 #include "fuzz_input.h"
 
 #include "core/clock.h"
 #include "server/accounts/account_actions.h"
 #include "server/accounts/password_attempts.h"
+#include "server/accounts/password_hash.h"
 #include "server/accounts/password_verifier.h"
 #include "server/accounts/session_store.h"
 #include "server/catalogue/catalogue_actions.h"
@@ -46,7 +49,7 @@ struct Server
     Database database;
     SessionPolicy sessionPolicy{clock, 3600};
     ActionRouter router{database, sessionPolicy};
-    PasswordVerifier passwordVerifier;
+    PasswordVerifier passwordVerifier{2, 32, 1};
     PasswordAttempts passwordAttempts{clock};
     RateWindow unverifiedSecurityReports{clock, 60, 10 * 60'000};
     MediaLinkSigner mediaLinks{QByteArray(32, 'm'), clock, 3600};
@@ -54,7 +57,6 @@ struct Server
     MediaLibrary mediaLibrary{QString()}; // no media: every cover link is empty
     LessonCovers lessonCovers{mediaLinks, mediaLibrary};
     DanmakuModeration moderation;
-    qint64 accountId = 0;
     QByteArray sessionToken;
 
     Server()
@@ -72,18 +74,24 @@ struct Server
         addMaterialActions(router, materialLinks);
         addInteractionActions(router, moderation);
         addSnapshotActions(router);
-        QSqlQuery first = database.run(QStringLiteral("SELECT id FROM accounts ORDER BY id LIMIT 1"));
-        if (!first.next())
-            qFatal("the demo data has no account");
-        accountId = first.value(0).toLongLong();
+        const PasswordHash cheap = PasswordHash::derive(QStringLiteral("fuzz-password"), 1);
+        database.run(QStringLiteral("UPDATE accounts SET password_hash = ?, password_salt = ?,"
+                                    " password_iterations = ?"),
+                     {cheap.hash(), cheap.salt(), cheap.iterations()});
     }
 
-    // A live session of the first demo account; a new one when an input signed it out.
+    // A live session of the first account left; a new one when an input signed it out or
+    // deleted its account. Empty when every account is deleted.
     QByteArray liveToken()
     {
         SessionStore sessions(database, sessionPolicy);
-        if (sessionToken.isEmpty() || !sessions.find(QString::fromUtf8(sessionToken)))
-            sessionToken = sessions.open(accountId, QStringLiteral("DV0000000000000001")).toUtf8();
+        if (!sessionToken.isEmpty() && sessions.find(QString::fromUtf8(sessionToken)))
+            return sessionToken;
+        QSqlQuery first = database.run(QStringLiteral("SELECT id FROM accounts ORDER BY id LIMIT 1"));
+        sessionToken = first.next() ? sessions.open(first.value(0).toLongLong(),
+                                                    QStringLiteral("DV0000000000000001"))
+                                          .toUtf8()
+                                    : QByteArray();
         return sessionToken;
     }
 };
