@@ -23,10 +23,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <cstdio>
+#include <functional>
 #include <sys/resource.h>
 
 using namespace std::chrono_literals;
@@ -56,6 +59,25 @@ class NoClipboard final : public Clipboard
 public:
     void setText(const QString &) override {}
 };
+
+// Runs the event loop until `done` holds, checking it whenever `sender` emits `signal`;
+// false after 30 s. QTest::qWaitFor sleeps 10 ms between rounds of events, which charges a
+// chain of several event round trips (the client's seek) up to 10 ms per hop that the
+// application's own loop, woken the moment an event arrives, never pays.
+template <typename Sender, typename Signal>
+bool runUntil(const Sender *sender, Signal signal, const std::function<bool()> &done)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    QObject::connect(sender, signal, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    loop.exec();
+    return done();
+}
 
 bool settledAt(const VideoEngine &engine, std::chrono::milliseconds target)
 {
@@ -135,7 +157,7 @@ int main(int argc, char *argv[])
         engine->setVolume(0);
         engine->seekTo(resumeAt);
         engine->play();
-        started = QTest::qWaitFor([&] { return settledAt(*engine, resumeAt); }, 30000);
+        started = runUntil(engine, &VideoEngine::changed, [&] { return settledAt(*engine, resumeAt); });
         engine->setVolume(1);
     } else {
         PlayerEngineController::Dependencies deps{
@@ -145,7 +167,8 @@ int main(int argc, char *argv[])
             {}};
         controller = std::make_unique<PlayerEngineController>(std::move(deps));
         controller->open(course, lessonId, resumeAt);
-        started = QTest::qWaitFor([&] { return controller->ready() || controller->hasError(); }, 30000)
+        started = runUntil(controller.get(), &PlayerEngineController::statusChanged,
+                           [&] { return controller->ready() || controller->hasError(); })
             && controller->ready();
         engine = controller->engine();
     }
@@ -164,11 +187,12 @@ int main(int argc, char *argv[])
         if (bare) {
             engine->setVolume(0);
             engine->seekTo(seekTarget);
-            settled = QTest::qWaitFor([&] { return settledAt(*engine, seekTarget); }, 30000);
+            settled = runUntil(engine, &VideoEngine::changed, [&] { return settledAt(*engine, seekTarget); });
             engine->setVolume(1);
         } else {
             QCoro::connect(controller->seek()->seekTo(seekTarget, false, false), controller.get(), [] {});
-            settled = QTest::qWaitFor([&] { return !controller->seek()->seeking(); }, 30000);
+            settled = runUntil(controller->seek(), &SeekControl::seekingChanged,
+                               [&] { return !controller->seek()->seeking(); });
         }
         if (!settled) {
             std::fprintf(stderr, "bench_playback: the seek did not settle\n");

@@ -43,8 +43,11 @@ QCoro::Task<bool> waitUntilSettled(Clock &clock, QPointer<VideoEngine> engine, q
             co_return false;
         const qint64 position = engine->position().count();
         const qint64 miss = std::abs(position - target);
-        if ((miss <= settleNearMs && !engine->isBuffering())
-            || (position > previous + settleMovedMs && miss <= settleMovingMs))
+        // Moving on counts only from a position already near the target: the engine's first
+        // report after a seek has the new position, and that jump is not playback.
+        const bool movingOn = position > previous + settleMovedMs
+            && std::abs(previous - target) <= settleMovingMs && miss <= settleMovingMs;
+        if (!engine->isBuffering() && (miss <= settleNearMs || movingOn))
             co_return true;
         co_await nextChangeOf(clock, engine);
         previous = position;

@@ -14,8 +14,8 @@ inline constexpr std::chrono::milliseconds settleLimit{900};
 // The settle checks run on every change the engine reports, and at the latest after this.
 inline constexpr std::chrono::milliseconds settlePoll{45};
 
-// Waits until `engine` plays from near `targetMs` (clamped to its duration): within 1.8 s of
-// it and not buffering, or moving forward within 5 s of it. Gives false when the duration is
+// Waits until `engine` plays from near `targetMs` (clamped to its duration): not buffering,
+// and within 1.8 s of it or moving forward from within 5 s of it. Gives false when the duration is
 // unknown, when `stillWanted` fails (it is asked first after every wait, so it must check
 // that its owner still exists), when the engine goes away or reports an error, or after
 // settleLimit.

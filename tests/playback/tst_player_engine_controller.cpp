@@ -43,6 +43,8 @@ private slots:
     void quickSkipsCoalesceIntoOneSeek();
     void dragEndsInOneSeekAndOneRecord();
     void seekDuringSettleStaysMuted();
+    void seekEndsOnceTheEngineHasSettled_data();
+    void seekEndsOnceTheEngineHasSettled();
     void lessonSwitchAbandonsSeek();
     void positionUpdatesDoNotMoveTheBarWhileSeeking();
     void closeRecordsAndReleases();
@@ -437,6 +439,34 @@ void TestPlayerEngineController::seekDuringSettleStaysMuted()
     const QList<double> volumes = page.current()->volumes().mid(volumesBefore);
     QCOMPARE(volumes.count(1.0), 1);
     QCOMPARE(volumes.last(), 1.0);
+    QVERIFY(page.current()->isPlaying());
+}
+
+void TestPlayerEngineController::seekEndsOnceTheEngineHasSettled_data()
+{
+    QTest::addColumn<qint64>("targetMs");
+    QTest::newRow("far") << qint64(150000);
+    QTest::newRow("within the moving window") << qint64(3000);
+}
+
+// The engine's first report after a seek already has the new position; the jump there is
+// not playback moving on, and the seek ends only once the engine plays again.
+void TestPlayerEngineController::seekEndsOnceTheEngineHasSettled()
+{
+    QFETCH(qint64, targetMs);
+    Page page;
+    FakeVideoEngine::Script seeksLikeMpv;
+    seeksLikeMpv.seekReportLag = 10ms;
+    page.scripts.insert(QStringLiteral("lesson.mp4"), seeksLikeMpv);
+    PlayerEngineController &controller = page.open(course());
+    QVERIFY(page.runUntilReady());
+
+    QCoro::connect(controller.seek()->seekTo(std::chrono::milliseconds(targetMs), false, false),
+                   &controller, [] {});
+    QVERIFY(page.clock.runUntil([&] { return !controller.seek()->seeking(); }));
+
+    QVERIFY(!page.current()->isBuffering());
+    QCOMPARE(page.current()->volume(), 1.0);
     QVERIFY(page.current()->isPlaying());
 }
 

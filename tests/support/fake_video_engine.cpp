@@ -69,10 +69,27 @@ void FakeVideoEngine::anchorPosition()
 void FakeVideoEngine::seekTo(std::chrono::milliseconds position)
 {
     m_seeks.append(position.count());
-    m_positionMs = std::clamp<qint64>(position.count(), 0, duration().count());
+    if (m_script.seekReportLag.count() > 0)
+        QCoro::connect(beginSeekLater(position.count(), ++m_seekNumber), this, [] {});
+    else
+        beginSeek(position.count(), ++m_seekNumber);
+}
+
+// A newer seek that comes meanwhile replaces this one, as mpv merges queued seeks.
+QCoro::Task<> FakeVideoEngine::beginSeekLater(qint64 positionMs, quint64 seekNumber)
+{
+    QPointer<FakeVideoEngine> self(this);
+    co_await m_clock.sleep(m_script.seekReportLag);
+    if (self && seekNumber == m_seekNumber)
+        beginSeek(positionMs, seekNumber);
+}
+
+void FakeVideoEngine::beginSeek(qint64 positionMs, quint64 seekNumber)
+{
+    m_positionMs = std::clamp<qint64>(positionMs, 0, duration().count());
     m_anchorMs = m_clock.nowMs();
     m_buffering = true;
-    QCoro::connect(settleAfterSeek(++m_seekNumber), this, [] {});
+    QCoro::connect(settleAfterSeek(seekNumber), this, [] {});
     emit changed();
 }
 

@@ -26,7 +26,10 @@ public:
         std::optional<QString> initializeFailure;
         // Rates that setPlaybackSpeed refuses.
         QList<double> refusedRates;
-        // How long the engine buffers after a seek.
+        // How long a seek takes to show in the snapshot (mpv seeks on its own thread: its
+        // first report has the new position and buffering together), then how long the
+        // engine buffers.
+        std::chrono::milliseconds seekReportLag{0};
         std::chrono::milliseconds seekSettle{150};
         std::chrono::milliseconds tickInterval{250};
         // How long play() and pause() take to show in the snapshot (mpv applies them on its
@@ -70,6 +73,8 @@ private:
     QCoro::Task<> applyPlayingLater(bool playing, quint64 request);
     void applyPlaying(bool playing);
     QCoro::Task<> tickWhilePlaying(quint64 generation);
+    QCoro::Task<> beginSeekLater(qint64 positionMs, quint64 seekNumber);
+    void beginSeek(qint64 positionMs, quint64 seekNumber);
     QCoro::Task<> settleAfterSeek(quint64 seekNumber);
     void anchorPosition();
 
