@@ -14,9 +14,9 @@ qint64 WatermarkTextSource::nowMs() const
     return m_clock.nowMs();
 }
 
-QCoro::Task<> WatermarkTextSource::nextRefresh()
+QCoro::Task<> WatermarkTextSource::nextRefresh(const QObject *overlay)
 {
-    return m_clock.sleep(m_refreshInterval);
+    return m_clock.sleep(m_refreshInterval, overlay);
 }
 
 QString WatermarkTextSource::textAt(const WatermarkPolicy &policy, qint64 timeMs) const

@@ -24,8 +24,8 @@ public:
 
     // Milliseconds since the epoch, from the injected clock.
     qint64 nowMs() const;
-    // Completes one refresh interval from now, on the injected clock.
-    QCoro::Task<> nextRefresh();
+    // Completes one refresh interval from now, on the injected clock, or when `overlay` goes.
+    QCoro::Task<> nextRefresh(const QObject *overlay);
     // The text for the current identity at the given time.
     QString textAt(const WatermarkPolicy &policy, qint64 timeMs) const;
 

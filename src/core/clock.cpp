@@ -1,10 +1,11 @@
 #include "core/clock.h"
 
-#include <QCoro/QCoroTimer>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace {
 
@@ -26,18 +27,48 @@ private:
 
 } // namespace
 
+ClockWait::ClockWait(const QObject *owner)
+{
+    // The owner's QPointers are already null when it announces its end, so the resumed
+    // coroutine sees that its object is gone.
+    if (owner)
+        connect(owner, &QObject::destroyed, this, &ClockWait::finish);
+}
+
+void ClockWait::end(State state)
+{
+    if (m_state != State::Pending)
+        return;
+    m_state = state;
+    if (m_waiter)
+        std::exchange(m_waiter, {}).resume();
+}
+
+void ClockWait::Awaiter::await_resume() const
+{
+    if (wait.m_state == State::Abandoned)
+        throw WaitAbandoned();
+}
+
 Clock &Clock::system()
 {
     static SystemClock clock;
     return clock;
 }
 
-// A coarse timer may fire up to 5 % early; callers rely on the wait being a lower bound.
-QCoro::Task<> Clock::sleep(std::chrono::milliseconds duration)
+QCoro::Task<> Clock::sleep(std::chrono::milliseconds duration, const QObject *owner)
 {
-    QTimer timer;
-    timer.setTimerType(Qt::PreciseTimer);
-    timer.setSingleShot(true);
-    timer.start(duration);
-    co_await timer;
+    ClockWait wait(owner);
+    schedule(std::max(duration, std::chrono::milliseconds(0)), wait);
+    co_await ClockWait::Awaiter{wait};
+}
+
+// A coarse timer may fire up to 5 % early; callers rely on the wait being a lower bound.
+void Clock::schedule(std::chrono::milliseconds duration, ClockWait &wait)
+{
+    auto *timer = new QTimer(&wait);
+    timer->setTimerType(Qt::PreciseTimer);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, &wait, &ClockWait::finish);
+    timer->start(duration);
 }

@@ -24,7 +24,7 @@ void ClockTimer::stop()
 QCoro::Task<> ClockTimer::wait(quint64 generation)
 {
     QPointer<ClockTimer> self(this);
-    co_await m_clock.sleep(m_interval);
+    co_await m_clock.sleep(m_interval, this);
     // A wait that was stopped or replaced meanwhile ends silently.
     if (!self || generation != m_generation)
         co_return;

@@ -17,7 +17,8 @@ public:
 
 // Waits for `work` at most `limit` on `clock`. Gives the work's result (or rethrows its
 // failure); throws TimeLimitExceeded("<what> timeout after N ms") when the limit comes
-// first. The work itself is not cancelled: it runs on and its late result is dropped.
+// first, and WaitAbandoned when the clock goes away first. The work itself is not cancelled:
+// it runs on and its late result is dropped; the wait for the limit ends with the race.
 QCoro::Task<> withTimeLimit(QCoro::Task<> work, Clock &clock, std::chrono::milliseconds limit,
                             QString what);
 

@@ -205,7 +205,7 @@ QCoro::Task<> CloudCaptureDialog::poll()
             emit changed(); // the remaining count may have moved
             if (round == pollRounds)
                 break;
-            co_await m_deps.clock.sleep(pollInterval);
+            co_await m_deps.clock.sleep(pollInterval, this);
             if (!self)
                 co_return;
             continue;

@@ -13,7 +13,7 @@ void FeedbackFlash::show(const ActionFeedback &feedback)
     m_feedback = feedback;
     m_shown = true;
     emit changed();
-    QCoro::connect(m_clock.sleep(displayTime), this, [this, generation] {
+    QCoro::connect(m_clock.sleep(displayTime, this), this, [this, generation] {
         if (generation != m_generation)
             return; // a newer flash took over and keeps its own time
         m_shown = false;

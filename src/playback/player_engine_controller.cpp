@@ -216,7 +216,8 @@ QCoro::Task<> PlayerEngineController::releaseEngine(QPointer<VideoEngine> instan
     disconnect(instance, &VideoEngine::changed, this, nullptr);
     instance->setVolume(0);
     instance->pause();
-    co_await m_deps.clock.sleep(releasePause);
+    // The engines are children: the pause ends when this controller takes them with it.
+    co_await m_deps.clock.sleep(releasePause, instance.data());
     disposeAndDelete(instance);
 }
 

@@ -111,7 +111,7 @@ QCoro::Task<> SeekControl::runLoop(Player::Load load)
             const bool debounceThis = m_debounceNext;
             m_debounceNext = true;
             if (debounceThis) {
-                co_await m_clock.sleep(debounceWait);
+                co_await m_clock.sleep(debounceWait, this);
                 if (!current() || !m_pendingTarget)
                     break;
             }

@@ -10,6 +10,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QScopeGuard>
 
 #include <exception>
 #include <memory>
@@ -40,11 +41,16 @@ QCoro::Task<QString> getSubtitleText(QUrl address, QString extraCaFile, Clock &c
                              running->abort();
                          }
                      });
+    // However this coroutine ends, a reply still running is aborted: the connection to a
+    // stalled host is closed and the wait for it ends, instead of being left behind.
+    const auto abortIfRunning = qScopeGuard([running] {
+        if (running->isRunning())
+            running->abort();
+    });
     try {
         co_await withTimeLimit(finishedReply(running), clock, subtitleFetchLimit,
                                QStringLiteral("subtitle fetch"));
     } catch (const TimeLimitExceeded &) {
-        running->abort(); // the connection to a stalled host is closed, not left behind
         throw SubtitleFetchError("subtitle fetch timeout", subtitleTimedOutText);
     }
 

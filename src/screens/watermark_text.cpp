@@ -30,7 +30,7 @@ QCoro::Task<> WatermarkText::keepRefreshing()
     QPointer<WatermarkText> self(this);
     const QPointer<WatermarkTextSource> source = m_source;
     while (source) {
-        co_await source->nextRefresh();
+        co_await source->nextRefresh(this);
         if (!self || !source)
             co_return;
         m_timeMs = source->nowMs();

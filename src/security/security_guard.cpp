@@ -136,7 +136,7 @@ void SecurityGuard::showNotice(const QString &text)
 QCoro::Task<> SecurityGuard::clearNoticeLater(int noticeNumber)
 {
     QPointer<SecurityGuard> self(this);
-    co_await m_clock.sleep(m_noticeTime);
+    co_await m_clock.sleep(m_noticeTime, this);
     // A newer notice restarted the time and clears itself.
     if (self && noticeNumber == m_noticeNumber)
         setNotice({});

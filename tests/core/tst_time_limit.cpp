@@ -14,7 +14,7 @@ namespace {
 QCoro::Task<> work(Clock &clock, int waitMs, bool fails, bool *finished)
 {
     if (waitMs >= 0)
-        co_await clock.sleep(milliseconds(waitMs));
+        co_await clock.sleep(milliseconds(waitMs), nullptr);
     if (fails)
         throw std::runtime_error("work failed");
     *finished = true;
@@ -25,11 +25,14 @@ QCoro::Task<> work(Clock &clock, int waitMs, bool fails, bool *finished)
 class HeldClock final : public QObject, public FakeClock
 {
     Q_OBJECT
-public:
-    QCoro::Task<> sleep(milliseconds) override { co_await qCoro(this, &HeldClock::released); }
-
 signals:
     void released();
+
+protected:
+    void schedule(milliseconds, ClockWait &wait) override
+    {
+        connect(this, &HeldClock::released, &wait, &ClockWait::finish, Qt::QueuedConnection);
+    }
 };
 
 struct Outcome
@@ -60,7 +63,7 @@ QCoro::Task<> record(QCoro::Task<> limited, const Clock &clock, Outcome *outcome
 
 QCoro::Task<int> answerAfter(Clock &clock, int waitMs, int value)
 {
-    co_await clock.sleep(milliseconds(waitMs));
+    co_await clock.sleep(milliseconds(waitMs), nullptr);
     co_return value;
 }
 
@@ -115,6 +118,8 @@ private slots:
         QVERIFY(clock.runUntil([&] { return outcome.count > 0; }, 10s));
         QTEST(outcome.text, "outcome");
         QTEST(outcome.atMs, "atMs");
+        // The limit's own wait ends with the limited wait: only a late work still sleeps.
+        QCOMPARE(clock.pendingSleeps(), workMs > 500 ? 1 : 0);
 
         // The work is not cancelled: it runs to its end, and its late end is dropped.
         clock.runFor(1s);

@@ -41,7 +41,12 @@ public:
     qint64 nowMs() const override { return Clock::system().nowMs(); }
     qint64 nowUs() const override { return Clock::system().nowUs(); }
     qint64 monotonicMs() const override { return Clock::system().monotonicMs(); }
-    QCoro::Task<> sleep(std::chrono::milliseconds duration) override { return Clock::sleep(duration / 10); }
+
+protected:
+    void schedule(std::chrono::milliseconds duration, ClockWait &wait) override
+    {
+        Clock::schedule(duration / 10, wait);
+    }
 };
 
 QImage onlyPictureIn(const QString &folder)

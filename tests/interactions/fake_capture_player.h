@@ -45,7 +45,7 @@ public:
     {
         grabs.append(QSize(width, height));
         if (grabHangs)
-            co_await m_clock.sleep(std::chrono::hours(1));
+            co_await m_clock.sleep(std::chrono::hours(1), nullptr);
         co_return frame(width, height);
     }
 

@@ -361,7 +361,7 @@ void TestPlayerEngineController::stalledSubtitlesDoNotHoldTheLessonBack()
 {
     Page page;
     page.subtitleGet = [&page](QUrl) -> QCoro::Task<QString> {
-        co_await page.clock.sleep(24h);
+        co_await page.clock.sleep(24h, nullptr);
         co_return QString();
     };
     page.script.respond(QStringLiteral("authPlayback"), [](const Json &) {

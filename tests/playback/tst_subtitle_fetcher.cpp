@@ -260,8 +260,8 @@ void TestSubtitleFetcher::stalledFetchEndsAtTheLimit()
     ScriptedTlsServer::Script silent;
     silent.closeAfterAnswer = false; // reads the request, then holds the connection
     server.addScript(silent);
-    const SubtitleGet never = [](QUrl) -> QCoro::Task<QString> {
-        co_await QCoro::sleepFor(std::chrono::hours(1));
+    const SubtitleGet never = [&clock](QUrl) -> QCoro::Task<QString> {
+        co_await clock.sleep(std::chrono::hours(1), nullptr);
         co_return QString();
     };
     const SubtitleGet get = realGet ? verifiedHttpSubtitleGet(TestPki::caFile(), clock) : never;

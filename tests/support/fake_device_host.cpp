@@ -1,13 +1,13 @@
 #include "support/fake_device_host.h"
 
-#include <QCoro/QCoroSignal>
+#include "core/next_signal.h"
 
 QCoro::Task<DeviceReply> FakeDeviceHost::invoke(QString method, QVariantMap arguments)
 {
     QPointer<FakeDeviceHost> self(this);
     m_calls.append({method, std::move(arguments)});
     while (m_held.contains(method)) {
-        co_await qCoro(this, &FakeDeviceHost::released);
+        co_await nextSignal(this, &FakeDeviceHost::released);
         if (!self)
             co_return DeviceReply::failure(DeviceError::Kind::Other, QStringLiteral("host gone"));
     }

@@ -1,8 +1,8 @@
 #include "support/fake_video_engine.h"
 
+#include "core/next_signal.h"
 #include "support/virtual_clock.h"
 
-#include <QCoro/QCoroSignal>
 #include <QPointer>
 #include <algorithm>
 
@@ -29,9 +29,9 @@ QCoro::Task<> FakeVideoEngine::initialize()
     ++m_initializeCalls;
     QPointer<FakeVideoEngine> self(this);
     if (m_script.initializeHangs) {
-        co_await qCoro(m_initializeGate.get(), &Gate::opened);
+        co_await nextSignal(m_initializeGate.get(), &Gate::opened);
     } else {
-        co_await m_clock.sleep(m_script.initializeDelay);
+        co_await m_clock.sleep(m_script.initializeDelay, this);
     }
     if (!self || m_disposed)
         throw VideoEngineError("engine disposed");
@@ -96,7 +96,7 @@ void FakeVideoEngine::beginSeek(qint64 positionMs, quint64 seekNumber)
 QCoro::Task<> FakeVideoEngine::settleAfterSeek(quint64 seekNumber)
 {
     QPointer<FakeVideoEngine> self(this);
-    co_await m_clock.sleep(m_script.seekSettle);
+    co_await m_clock.sleep(m_script.seekSettle, this);
     if (!self || seekNumber != m_seekNumber)
         co_return;
     m_anchorMs = m_clock.nowMs();
@@ -123,7 +123,7 @@ void FakeVideoEngine::pause()
 QCoro::Task<> FakeVideoEngine::applyPlayingLater(bool playing, quint64 request)
 {
     QPointer<FakeVideoEngine> self(this);
-    co_await m_clock.sleep(m_script.playStateLag);
+    co_await m_clock.sleep(m_script.playStateLag, this);
     if (self && request == m_playRequest)
         applyPlaying(playing);
 }
@@ -145,7 +145,7 @@ QCoro::Task<> FakeVideoEngine::tickWhilePlaying(quint64 generation)
 {
     QPointer<FakeVideoEngine> self(this);
     while (true) {
-        co_await m_clock.sleep(m_script.tickInterval);
+        co_await m_clock.sleep(m_script.tickInterval, this);
         if (!self || generation != m_playGeneration || m_disposed)
             co_return;
         emit changed();

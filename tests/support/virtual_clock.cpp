@@ -1,27 +1,36 @@
 #include "support/virtual_clock.h"
 
 #include <QCoreApplication>
-#include <QCoro/QCoroSignal>
 
-class VirtualClock::Wakeup : public QObject
+// What is already on its way finishes first (a resumption queued when a waited-for object
+// went, for one); then every sleep left is abandoned, and what that sets off finishes too.
+VirtualClock::~VirtualClock()
 {
-    Q_OBJECT
-signals:
-    void fired();
-};
+    drainEvents();
+    m_going = true;
+    while (!m_sleepers.empty()) {
+        const QPointer<ClockWait> wait = m_sleepers.extract(m_sleepers.begin()).mapped();
+        if (wait)
+            wait->abandon();
+    }
+    drainEvents();
+}
 
-VirtualClock::~VirtualClock() = default;
-
-QCoro::Task<> VirtualClock::sleep(std::chrono::milliseconds duration)
+void VirtualClock::schedule(std::chrono::milliseconds duration, ClockWait &wait)
 {
-    auto wakeup = std::make_shared<Wakeup>();
-    m_sleepers.emplace(std::pair(nowMs() + std::max<qint64>(duration.count(), 0), m_nextOrder++),
-                       wakeup);
-    co_await qCoro(wakeup.get(), &Wakeup::fired);
+    if (m_going) {
+        wait.abandon();
+        return;
+    }
+    const Key key(nowMs() + duration.count(), m_nextOrder++);
+    m_sleepers.emplace(key, &wait);
+    QObject::connect(&wait, &QObject::destroyed, [this, key] { m_sleepers.erase(key); });
 }
 
 void VirtualClock::drainEvents()
 {
+    if (!QCoreApplication::instance())
+        return;
     for (int round = 0; round < 4; ++round) {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -35,7 +44,10 @@ bool VirtualClock::wakeEarliest(qint64 notAfterMs)
     auto node = m_sleepers.extract(m_sleepers.begin());
     if (node.key().first > nowMs())
         advance(node.key().first - nowMs());
-    emit node.mapped()->fired();
+    // Resumed from the event loop, as a timer would be: what the sleeper then hands to
+    // deleteLater goes at the next pass.
+    if (node.mapped())
+        QMetaObject::invokeMethod(node.mapped().data(), &ClockWait::finish, Qt::QueuedConnection);
     return true;
 }
 
@@ -59,5 +71,3 @@ void VirtualClock::runFor(std::chrono::milliseconds duration)
 {
     runUntil([] { return false; }, duration);
 }
-
-#include "virtual_clock.moc"

@@ -15,7 +15,7 @@ public:
 
     QCoro::Task<Json> exchange(Json envelope) override
     {
-        co_await m_clock.sleep(delay);
+        co_await m_clock.sleep(delay, nullptr);
         co_return co_await m_script.exchange(std::move(envelope));
     }
 
