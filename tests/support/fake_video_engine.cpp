@@ -79,7 +79,7 @@ void FakeVideoEngine::seekTo(std::chrono::milliseconds position)
 QCoro::Task<> FakeVideoEngine::beginSeekLater(qint64 positionMs, quint64 seekNumber)
 {
     QPointer<FakeVideoEngine> self(this);
-    co_await m_clock.sleep(m_script.seekReportLag);
+    co_await m_clock.sleep(m_script.seekReportLag, this);
     if (self && seekNumber == m_seekNumber)
         beginSeek(positionMs, seekNumber);
 }
