@@ -49,6 +49,7 @@ struct Server
     Database database;
     SessionPolicy sessionPolicy{clock, 3600};
     ActionRouter router{database, sessionPolicy};
+    // The deployed threads and queue, a decoy of one iteration.
     PasswordVerifier passwordVerifier{2, 32, 1};
     PasswordAttempts passwordAttempts{clock};
     RateWindow unverifiedSecurityReports{clock, 60, 10 * 60'000};
