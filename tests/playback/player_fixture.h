@@ -124,14 +124,21 @@ struct Page : FakeServices
         return *controller;
     }
 
+    // Opens the course with the lesson's MP4 engines following `mp4Engine` (the HLS backup's
+    // engines stay ordinary).
+    PlayerEngineController &openOn(const FakeVideoEngine::Script &mp4Engine)
+    {
+        scripts.insert(QStringLiteral("lesson.mp4"), mp4Engine);
+        return open(course());
+    }
+
     // Opens the course on engines that show a play or a pause only some time after the
     // command, as mpv does.
     PlayerEngineController &openReportingLate()
     {
         FakeVideoEngine::Script lagging;
         lagging.playStateLag = 300ms;
-        scripts.insert(QStringLiteral("lesson.mp4"), lagging);
-        return open(course());
+        return openOn(lagging);
     }
 
     FakeVideoEngine::Script scriptFor(const QUrl &url) const

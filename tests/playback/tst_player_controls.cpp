@@ -15,8 +15,7 @@ struct Study
 {
     explicit Study(const FakeVideoEngine::Script &engine = {})
     {
-        page.scripts.insert(QStringLiteral("lesson.mp4"), engine);
-        page.open(course());
+        page.openOn(engine);
         controls = std::make_unique<StudyControls>(StudyControls::Dependencies{
             page.clock, *page.controller, page.policy, page.device});
     }

@@ -126,11 +126,10 @@ void TestPlayerEngineController::hangingStart()
     Page page;
     FakeVideoEngine::Script hanging;
     hanging.initializeHangs = true;
-    page.scripts.insert(QStringLiteral("lesson.mp4"), hanging);
     page.script.respond(QStringLiteral("authPlayback"), [=](const Json &) {
         return authAnswer(1, withBackup);
     });
-    PlayerEngineController &controller = page.open(course());
+    PlayerEngineController &controller = page.openOn(hanging);
 
     if (withBackup) {
         QVERIFY(page.runUntilReady());
@@ -153,8 +152,7 @@ void TestPlayerEngineController::hangingStart()
 void TestPlayerEngineController::failedStartSwitchesToBackupWithoutAuthorisation()
 {
     Page page;
-    page.scripts.insert(QStringLiteral("lesson.mp4"), failingScript(QStringLiteral("loading failed")));
-    PlayerEngineController &controller = page.open(course());
+    PlayerEngineController &controller = page.openOn(failingScript(QStringLiteral("loading failed")));
     QVERIFY(page.runUntilReady());
     QVERIFY(controller.onBackupSource());
     QCOMPARE(controller.sourceStatusLabel(), QStringLiteral("安全备源"));
@@ -424,8 +422,7 @@ void TestPlayerEngineController::seekDuringSettleStaysMuted()
     Page page;
     FakeVideoEngine::Script slowSettle;
     slowSettle.seekSettle = 400ms;
-    page.scripts.insert(QStringLiteral("lesson.mp4"), slowSettle);
-    PlayerEngineController &controller = page.open(course());
+    PlayerEngineController &controller = page.openOn(slowSettle);
     QVERIFY(page.runUntilReady());
     const int volumesBefore = page.current()->volumes().size();
 
@@ -457,8 +454,7 @@ void TestPlayerEngineController::seekEndsOnceTheEngineHasSettled()
     Page page;
     FakeVideoEngine::Script seeksLikeMpv;
     seeksLikeMpv.seekReportLag = 10ms;
-    page.scripts.insert(QStringLiteral("lesson.mp4"), seeksLikeMpv);
-    PlayerEngineController &controller = page.open(course());
+    PlayerEngineController &controller = page.openOn(seeksLikeMpv);
     QVERIFY(page.runUntilReady());
 
     QCoro::connect(controller.seek()->seekTo(std::chrono::milliseconds(targetMs), false, false),
