@@ -165,8 +165,10 @@ int main(int argc, char *argv[])
     PasswordVerifier passwordVerifier;
     PasswordAttempts passwordAttempts(clock);
     MediaLinkSigner mediaLinks(*secret, clock, settings->mediaLinkTtlSeconds);
+    MediaLinkSigner coverLinks(MediaLinkSigner::derivedSecret(*secret, "cover links"), clock,
+                               settings->mediaLinkTtlSeconds, QStringLiteral("covers"));
     const MediaLibrary mediaLibrary(settings->mediaDir);
-    const LessonCovers lessonCovers(mediaLinks, mediaLibrary);
+    const LessonCovers lessonCovers(coverLinks, mediaLibrary);
     addAccountActions(router, {sessionPolicy, passwordVerifier, passwordAttempts, lessonCovers});
     addCatalogueActions(router, lessonCovers);
     RateWindow unverifiedSecurityReports(clock, 60, 10 * 60'000);
@@ -197,8 +199,10 @@ int main(int argc, char *argv[])
     HttpRoutes routes;
     EnvelopeFront envelopeFront(router, settings->gatewayWrap);
     envelopeFront.addRoutes(routes);
-    MediaFront mediaFront(mediaLinks, mediaLibrary, mediaFaults);
+    MediaFront mediaFront(mediaLinks, mediaLibrary, mediaFaults, MediaFront::Opens::LessonMedia);
     mediaFront.addRoutes(routes);
+    MediaFront coverFront(coverLinks, mediaLibrary, mediaFaults, MediaFront::Opens::Cover);
+    coverFront.addRoutes(routes);
     MaterialFront materialFront(materialLinks, database);
     materialFront.addRoutes(routes);
     CaptureFront captureFront(captureLinks, database);
@@ -216,6 +220,7 @@ int main(int argc, char *argv[])
     base.setHost(settings->listenAddress.toString());
     base.setPort(port);
     mediaLinks.setBaseUrl(base);
+    coverLinks.setBaseUrl(base);
     materialLinks.setBaseUrl(base);
     captureLinks.setBaseUrl(base);
     // Jobs left pending by the last run render now.

@@ -3,6 +3,7 @@
 #include "server/http/http_routes.h"
 #include "server/http/request_log_line.h"
 #include "server/media/byte_range.h"
+#include "server/media/lesson_covers.h"
 #include "server/media/media_faults.h"
 #include "server/media/media_file_type.h"
 #include "server/media/media_library.h"
@@ -24,11 +25,11 @@ void garble(QByteArray &bytes)
         byte = char(byte ^ 0x5A);
 }
 
-void logMediaRequest(const QString &folder, const QString &file, const QString &status,
-                     qint64 elapsedMs)
+void logMediaRequest(const QString &route, const QString &folder, const QString &file,
+                     const QString &status, qint64 elapsedMs)
 {
-    writeLogLine(QStringLiteral("%1 media lesson=%2 file=%3 status=%4 elapsedMs=%5")
-                     .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs),
+    writeLogLine(QStringLiteral("%1 %2 lesson=%3 file=%4 status=%5 elapsedMs=%6")
+                     .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), route,
                           safeLogField(folder), safeLogField(file), status)
                      .arg(elapsedMs));
 }
@@ -36,27 +37,35 @@ void logMediaRequest(const QString &folder, const QString &file, const QString &
 } // namespace
 
 MediaFront::MediaFront(const MediaLinkSigner &signer, const MediaLibrary &library,
-                       const MediaFaults &faults)
-    : m_signer(signer), m_library(library), m_faults(faults)
+                       const MediaFaults &faults, Opens opens)
+    : m_signer(signer), m_library(library), m_faults(faults), m_opens(opens)
 {
 }
 
 void MediaFront::addRoutes(HttpRoutes &routes)
 {
-    routes.add("GET", QStringLiteral("media"), [this](const HttpRequest &request, HttpExchange &exchange) {
+    routes.add("GET", m_signer.route(), [this](const HttpRequest &request, HttpExchange &exchange) {
         QElapsedTimer elapsed;
         elapsed.start();
         const QStringList segments = request.segments();
         const int status = serve(segments, request, exchange);
-        logMediaRequest(segments.value(3), segments.value(4),
+        logMediaRequest(m_signer.route(), segments.value(3), segments.value(4),
                         status == 0 ? QStringLiteral("stalled") : QString::number(status),
                         elapsed.elapsed());
     });
 }
 
+std::optional<MediaFileType> MediaFront::openedType(const QString &file) const
+{
+    const std::optional<MediaFileType> type = MediaFileType::of(file);
+    const bool opened = m_opens == Opens::Cover ? file == LessonCovers::fileName
+                                                : type && type->format != MediaFormat::Cover;
+    return opened ? type : std::nullopt;
+}
+
 int MediaFront::serve(const QStringList &segments, const HttpRequest &request, HttpExchange &exchange)
 {
-    // /media/<expiresAtSec>/<signature>/<folder>/<file>; any other shape lacks the expiry
+    // /<route>/<expiresAtSec>/<signature>/<folder>/<file>; any other shape lacks the expiry
     // or the signature and is refused like a forged link.
     if (segments.size() != 5 || !m_signer.allows(segments.at(3), segments.at(1), segments.at(2))) {
         exchange.respond(HttpResponse::text(403, "link expired or not signed\n"));
@@ -64,7 +73,7 @@ int MediaFront::serve(const QStringList &segments, const HttpRequest &request, H
     }
     const QString &folder = segments.at(3);
     const QString &file = segments.at(4);
-    const std::optional<MediaFileType> type = MediaFileType::of(file);
+    const std::optional<MediaFileType> type = openedType(file);
     const std::optional<QString> path = type ? m_library.filePath(folder, file) : std::nullopt;
     const MediaFault fault = type ? m_faults.faultFor(folder, type->format) : MediaFault::None;
     if (!path || fault == MediaFault::NotFound) {

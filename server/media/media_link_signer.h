@@ -12,8 +12,9 @@ namespace server {
 // path, /<route>/<expiresAtSec>/<signature>/<folder>/<file> (route "media" for lesson
 // media, whose folders are lesson ids), and the signature is HMAC-SHA256 under the
 // signer's secret over the folder and the expiry. One signature thus opens every file of
-// one folder until it expires, so the segments that an HLS playlist names relatively are
-// signed links as well, and nothing else is.
+// one folder that its route serves until it expires, so the segments that an HLS playlist
+// names relatively are signed links as well, and nothing else is. A route that must open
+// less than a whole folder has a signer of its own (derivedSecret).
 class MediaLinkSigner
 {
 public:
@@ -28,6 +29,9 @@ public:
     // A secret of its own for another kind of link, derived from secret, so that a link
     // of one kind never opens a path of the other.
     static QByteArray derivedSecret(const QByteArray &secret, const QByteArray &purpose);
+
+    // The first path segment of the links.
+    const QString &route() const { return m_route; }
 
     // The scheme, host and port that links are made absolute with (known after listening).
     void setBaseUrl(const QUrl &baseUrl) { m_baseUrl = baseUrl; }

@@ -40,6 +40,8 @@ private slots:
     void symbolicLinkOutOfTheMediaFolderIsRefused();
     void hlsSegmentsAreSignedByThePlaylistLink();
     void lessonsCarryTheirCoverLinks();
+    void coverLinkOpensNothingElse_data();
+    void coverLinkOpensNothingElse();
     void linkLifetimeIsTheSetting();
     void faultSwitches_data();
     void faultSwitches();
@@ -367,7 +369,6 @@ void TstServerMedia::contentTypes_data()
                          << QByteArray("application/x-subrip; charset=utf-8");
     QTest::newRow("ASS") << "C27-COMM-L04" << "subtitle.ass"
                          << QByteArray("text/x-ssa; charset=utf-8");
-    QTest::newRow("cover") << "C27-COMM-L01" << "cover.jpg" << QByteArray("image/jpeg");
 }
 
 void TstServerMedia::contentTypes()
@@ -482,18 +483,25 @@ void TstServerMedia::hlsSegmentsAreSignedByThePlaylistLink()
     QVERIFY(segments >= 2);
 }
 
+namespace {
+
+// The cover link of every lesson of a course list answer, by lesson id.
+QHash<QString, QString> coversOf(const Json &answer)
+{
+    QHash<QString, QString> covers;
+    for (const Json &course : answer.value("courses", Json::array())) {
+        for (const Json &lesson : course.value("lessons", Json::array()))
+            covers.insert(textOf(lesson, "id"), textOf(lesson.value("asset", Json::object()), "coverUrl"));
+    }
+    return covers;
+}
+
+} // namespace
+
 // Both course lists (the sign-in answer and listMyCourses) give each lesson with a cover in
 // the media folder a signed link to it, and the others none.
 void TstServerMedia::lessonsCarryTheirCoverLinks()
 {
-    const auto coversOf = [](const Json &answer) {
-        QHash<QString, QString> covers;
-        for (const Json &course : answer.value("courses", Json::array())) {
-            for (const Json &lesson : course.value("lessons", Json::array()))
-                covers.insert(textOf(lesson, "id"), textOf(lesson.value("asset", Json::object()), "coverUrl"));
-        }
-        return covers;
-    };
     const Json resumed = m_server
                              .post({{"action", "resumeAppSession"},
                                     {"sessionToken", toStdString(m_token)},
@@ -504,16 +512,58 @@ void TstServerMedia::lessonsCarryTheirCoverLinks()
     for (const Json &answer : {resumed, listed}) {
         const QHash<QString, QString> covers = coversOf(answer);
         const QString cover = covers.value(QStringLiteral("C27-COMM-L01"));
-        QVERIFY2(cover.startsWith(m_server.endpoint().toString(QUrl::RemovePath) + "/media/"), qPrintable(cover));
+        QVERIFY2(cover.startsWith(m_server.endpoint().toString(QUrl::RemovePath) + "/covers/"), qPrintable(cover));
         QVERIFY(cover.endsWith(QStringLiteral("/C27-COMM-L01/cover.jpg")));
         const MediaReply picture = fetch(cover);
         QCOMPARE(picture.status, 200);
+        QCOMPARE(picture.header("content-type"), "image/jpeg");
         QCOMPARE(picture.body, mediaFile("C27-COMM-L01", "cover.jpg"));
         QVERIFY(picture.body.startsWith("\xFF\xD8")); // a JPEG
         // The test media leaves out C27-COMM-L06: no cover to link to.
         QVERIFY(covers.contains(QStringLiteral("C27-COMM-L06")));
         QCOMPARE(covers.value(QStringLiteral("C27-COMM-L06")), QString());
     }
+    // Each route opens its own files: a playback link does not open the cover.
+    const QString mp4Url = textOf(authorise(testLesson, m_token).at("source"), "mp4Url");
+    QCOMPARE(fetch(QUrl(mp4Url).resolved(QUrl("cover.jpg")).toString()).status, 404);
+}
+
+// A cover link is handed out with every course list, without a play authorisation: it
+// opens the cover and nothing else of the lesson's folder, also for lessons that
+// authPlayback refuses (encrypted only, update required), and its signature opens nothing
+// on the media route.
+void TstServerMedia::coverLinkOpensNothingElse_data()
+{
+    QTest::addColumn<QString>("lessonId");
+    QTest::addColumn<QString>("from"); // replaced in the cover link ...
+    QTest::addColumn<QString>("to");   // ... by this
+
+    for (const char *lesson : {"C27-COMM-L01", "C27-COMM-L05", "C27-COMM-L08"}) {
+        for (const char *file : {"lesson.mp4", "index.m3u8", "seg-000.ts"}) {
+            QTest::addRow("%s %s", lesson, file) << lesson << "/cover.jpg" << u'/' + QString::fromLatin1(file);
+        }
+    }
+    QTest::newRow("subtitle") << "C27-COMM-L01" << "/cover.jpg" << "/subtitle.vtt";
+    QTest::newRow("cover signature on the media route") << "C27-COMM-L01" << "/covers/" << "/media/";
+    QTest::newRow("another lesson's cover") << "C27-COMM-L01" << "/C27-COMM-L01/" << "/C27-COMM-L02/";
+}
+
+void TstServerMedia::coverLinkOpensNothingElse()
+{
+    QFETCH(QString, lessonId);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QVERIFY(!mediaFile(lessonId, "lesson.mp4").isEmpty());
+    const Json listed = m_server.post({{"action", "listMyCourses"}, {"sessionToken", toStdString(m_token)}}).json;
+    const QString cover = coversOf(listed).value(lessonId);
+    QCOMPARE(fetch(cover).status, 200);
+
+    QString other = cover;
+    other.replace(from, to);
+    QVERIFY(other != cover);
+    const MediaReply reply = fetch(other);
+    QVERIFY2(reply.status == 403 || reply.status == 404, qPrintable(QString::number(reply.status)));
+    QVERIFY(reply.body.size() < 100);
 }
 
 void TstServerMedia::linkLifetimeIsTheSetting()
