@@ -15,8 +15,8 @@
 #include "server/demo/demo_data.h"
 #include "server/http/http_listener.h"
 #include "server/http/http_routes.h"
-#include "server/interactions/danmaku_moderation.h"
 #include "server/interactions/interaction_actions.h"
+#include "server/interactions/post_moderation.h"
 #include "server/interactions/snapshot_actions.h"
 #include "server/live/live_actions.h"
 #include "server/materials/material_actions.h"
@@ -130,8 +130,8 @@ int main(int argc, char *argv[])
                                               "16 bytes"));
 
     const std::optional<QStringList> heldWords = settings->moderationWordsFile.isEmpty()
-        ? DanmakuModeration::defaultWords()
-        : DanmakuModeration::wordsFromFile(settings->moderationWordsFile);
+        ? PostModeration::defaultWords()
+        : PostModeration::wordsFromFile(settings->moderationWordsFile);
     if (!heldWords)
         return fail(exitUsage, QStringLiteral("cannot read --moderation-words %1")
                                    .arg(settings->moderationWordsFile));
@@ -180,7 +180,7 @@ int main(int argc, char *argv[])
                                   clock, settings->materialLinkTtlSeconds,
                                   QStringLiteral("materials"));
     addMaterialActions(router, materialLinks);
-    const DanmakuModeration moderation(*heldWords);
+    const PostModeration moderation(*heldWords);
     addInteractionActions(router, moderation);
     addSnapshotActions(router);
     MediaLinkSigner captureLinks(MediaLinkSigner::derivedSecret(*secret, "capture links"),

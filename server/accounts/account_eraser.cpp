@@ -28,6 +28,7 @@ void AccountEraser::erase(qint64 accountId, qint64 nowMs)
             QStringLiteral("DELETE FROM lesson_snapshots WHERE account_ref = ?"),
             QStringLiteral("DELETE FROM lesson_ratings WHERE account_ref = ?"),
             QStringLiteral("DELETE FROM captures WHERE account_ref = ?"),
+            QStringLiteral("DELETE FROM account_writes WHERE account_ref = ?"),
         };
         for (const QString &statement : personalRows)
             m_database.run(statement, {accountId});

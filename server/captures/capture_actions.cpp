@@ -6,6 +6,7 @@
 #include "server/captures/capture_renderer.h"
 #include "server/captures/capture_watermark.h"
 #include "server/interactions/request_fields.h"
+#include "server/interactions/write_budget.h"
 #include "server/media/media_link_signer.h"
 #include "server/routing/action_answers.h"
 #include "server/routing/action_router.h"
@@ -71,6 +72,8 @@ ActionReply create(const ActionRequest &request, const CaptureServices &services
     if (quota.mode != (local ? QStringLiteral("local") : QStringLiteral("cloud")))
         return failureAnswer("CAPTURE_MODE_MISMATCH",
                              QStringLiteral("本课节暂不支持这种截图方式，本次不扣次数"));
+    if (std::optional<ActionReply> refusal = WriteBudget(request).admit(StudentWrite::Capture))
+        return *refusal;
 
     const QString watermark =
         local ? QString() : captureWatermark(request.database, *request.account, request.nowMs);

@@ -63,6 +63,7 @@ struct DemoDiscussion
     int likes;
     const char *teacherReply;
     qint64 ageMs;
+    bool held = false;
 };
 
 const QList<DemoDiscussion> demoDiscussions = {
@@ -78,6 +79,9 @@ const QList<DemoDiscussion> demoDiscussions = {
     {"C27-COMM-L01", "13800000005", "comment", "<b>标签</b>不会被当成格式显示吧？测试一下。", 0, "",
      5 * hourMs},
     {"C27-COMM-L01", "13800000006", "question", "随机过程那一章是不是历年必考？", 2, "", 40 * minuteMs},
+    // Held for moderation and listed to its author alone: it holds a QQ number.
+    {"C27-COMM-L01", "13800000005", "comment", "整理了全套笔记，需要的加 QQ 12345678", 0, "",
+     20 * minuteMs, true},
     {"C27-COMM-L02", "13800000005", "question", "傅里叶变换和傅里叶级数的适用条件怎么区分？", 9,
      "周期信号用级数，非周期信号用变换；周期信号也可以借助冲激函数写成变换。", 2 * dayMs},
     {"C27-COMM-L02", "13800000004", "comment", "把常用变换对抄在卡片上，每天过一遍。", 4, "",
@@ -164,7 +168,7 @@ public:
             addDanmaku(demoDanmaku.at(i), m_nowMs - (demoDanmaku.size() - i) * hourMs);
         for (const DemoDiscussion &post : demoDiscussions)
             addDiscussion(post.lessonId, post.phone, post.type, text(post.content), post.likes,
-                          text(post.teacherReply), m_nowMs - post.ageMs);
+                          text(post.teacherReply), m_nowMs - post.ageMs, post.held);
         addCrowdedDiscussions();
         for (const DemoNote &note : demoNotes)
             m_database.run(QStringLiteral("INSERT INTO lesson_notes (note_id, account_ref,"
@@ -235,13 +239,14 @@ private:
 
     void addDiscussion(const char *lessonId, const char *phone, const char *type,
                        const QString &content, int likes, const QString &teacherReply,
-                       qint64 createdAtMs)
+                       qint64 createdAtMs, bool held = false)
     {
         m_database.run(QStringLiteral("INSERT INTO lesson_discussions (discussion_id, account_ref,"
-                                      " lesson_ref, type, content, likes, teacher_reply,"
-                                      " created_at_ms) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                                      " lesson_ref, type, content, likes, teacher_reply, status,"
+                                      " created_at_ms) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                        {newPublicId("ds"), account(phone), lesson(lessonId), text(type), content,
-                        likes, teacherReply, createdAtMs});
+                        likes, teacherReply,
+                        held ? QStringLiteral("pending") : QStringLiteral("approved"), createdAtMs});
     }
 
     // Spread over the last sixty days; every fifth a question, every 25th answered.

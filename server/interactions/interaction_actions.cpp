@@ -1,12 +1,13 @@
 #include "server/interactions/interaction_actions.h"
 
-#include "server/interactions/danmaku_moderation.h"
 #include "server/interactions/danmaku_store.h"
 #include "server/interactions/discussion_store.h"
 #include "server/interactions/note_store.h"
+#include "server/interactions/post_moderation.h"
 #include "server/interactions/rating_store.h"
 #include "server/interactions/request_fields.h"
 #include "server/interactions/snapshot_store.h"
+#include "server/interactions/write_budget.h"
 #include "server/routing/action_answers.h"
 #include "server/routing/action_router.h"
 
@@ -17,8 +18,12 @@ namespace {
 constexpr qsizetype maxDanmakuChars = 100;
 constexpr qsizetype maxNoteChars = 500;
 constexpr qsizetype maxDiscussionChars = 1000;
-// The band shows five; the list keeps a few screens of recent ones.
+// What other students post is listed newest first up to these numbers (the protocol has no
+// paging), so that the answer stays small whatever a lesson holds and always carries the
+// student's own notes, bookmarks and rating, whose numbers the write limits bound. The band
+// shows five danmaku; two hundred discussions are weeks of a busy lesson.
 constexpr int listedDanmaku = 200;
+constexpr int listedDiscussions = 200;
 
 ActionReply listInteractions(const ActionRequest &request)
 {
@@ -30,13 +35,13 @@ ActionReply listInteractions(const ActionRequest &request)
     Database &database = request.database;
     return successAnswer(
         {{"danmaku", DanmakuStore(database).approved(lessonRef, listedDanmaku)},
-         {"discussions", DiscussionStore(database).ofLesson(lessonRef)},
+         {"discussions", DiscussionStore(database).ofLesson(lessonRef, accountRef, listedDiscussions)},
          {"rating", {{"score", RatingStore(database).scoreOf(accountRef, lessonRef)}}},
          {"notes", NoteStore(database).ofLesson(accountRef, lessonRef)},
          {"snapshots", SnapshotStore(database).ofLesson(accountRef, lessonRef)}});
 }
 
-ActionReply sendDanmaku(const ActionRequest &request, const DanmakuModeration &moderation)
+ActionReply sendDanmaku(const ActionRequest &request, const PostModeration &moderation)
 {
     const LessonAccess access = requestedLesson(request);
     if (std::optional<Json> refusal = access.refusal())
@@ -48,6 +53,9 @@ ActionReply sendDanmaku(const ActionRequest &request, const DanmakuModeration &m
     const std::optional<qint64> position = positionOf(request.envelope);
     if (!position)
         return invalidPosition();
+    if (std::optional<ActionReply> refusal =
+            WriteBudget(request).admitNew(StudentWrite::Danmaku, access.lesson->ref))
+        return *refusal;
     const bool held = moderation.holds(content.text);
     const QString id = DanmakuStore(request.database)
                            .add(request.account->id, access.lesson->ref, *position, content.text,
@@ -63,12 +71,14 @@ ActionReply rateLesson(const ActionRequest &request)
     const auto score = request.envelope.find("score");
     if (score == request.envelope.end() || !score->is_number_integer() || *score < 1 || *score > 5)
         return failureAnswer("INVALID_SCORE", QStringLiteral("评分须为 1 到 5 分"));
+    if (std::optional<ActionReply> refusal = WriteBudget(request).admit(StudentWrite::Rating))
+        return *refusal;
     RatingStore(request.database)
         .rate(request.account->id, access.lesson->ref, score->get<int>(), request.nowMs);
     return successAnswer({{"rating", {{"score", score->get<int>()}}}});
 }
 
-ActionReply saveDiscussion(const ActionRequest &request)
+ActionReply saveDiscussion(const ActionRequest &request, const PostModeration &moderation)
 {
     const LessonAccess access = requestedLesson(request);
     if (std::optional<Json> refusal = access.refusal())
@@ -80,12 +90,16 @@ ActionReply saveDiscussion(const ActionRequest &request)
     const QString type = textOf(request.envelope, "type").trimmed();
     if (type != QStringLiteral("question") && type != QStringLiteral("comment"))
         return failureAnswer("INVALID_TYPE", QStringLiteral("讨论类型无效"));
+    if (std::optional<ActionReply> refusal =
+            WriteBudget(request).admitNew(StudentWrite::Discussion, access.lesson->ref))
+        return *refusal;
     // The author is the signed-in account under its own name; a displayName in the request
     // is not taken, so that nobody posts as somebody else (or as the teacher).
+    const bool held = moderation.holds(content.text);
     const Json post = DiscussionStore(request.database)
-                          .add(request.account->id, access.lesson->ref, type, content.text,
+                          .add(request.account->id, access.lesson->ref, type, content.text, held,
                                request.nowMs);
-    return successAnswer({{"discussion", post}});
+    return successAnswer({{"discussion", post}, {"status", held ? "pending" : "approved"}});
 }
 
 ActionReply saveNote(const ActionRequest &request)
@@ -102,6 +116,11 @@ ActionReply saveNote(const ActionRequest &request)
         return invalidPosition();
     NoteStore notes(request.database);
     const QString noteId = textOf(request.envelope, "noteId").trimmed();
+    WriteBudget budget(request);
+    if (std::optional<ActionReply> refusal = noteId.isEmpty()
+            ? budget.admitNew(StudentWrite::Note, access.lesson->ref)
+            : budget.admit(StudentWrite::Note))
+        return *refusal;
     if (noteId.isEmpty()) {
         const QString id = notes.add(request.account->id, access.lesson->ref, *position,
                                      content.text, request.nowMs);
@@ -117,6 +136,8 @@ ActionReply deleteNote(const ActionRequest &request)
 {
     // A student may delete a note of a course whose entitlement has ended: it is the
     // student's own text.
+    if (std::optional<ActionReply> refusal = WriteBudget(request).admit(StudentWrite::Note))
+        return *refusal;
     if (!NoteStore(request.database)
              .remove(request.account->id, textOf(request.envelope, "noteId").trimmed()))
         return failureAnswer("NOTE_NOT_FOUND", QStringLiteral("笔记不存在或已删除"));
@@ -125,7 +146,7 @@ ActionReply deleteNote(const ActionRequest &request)
 
 } // namespace
 
-void addInteractionActions(ActionRouter &router, const DanmakuModeration &moderation)
+void addInteractionActions(ActionRouter &router, const PostModeration &moderation)
 {
     const SessionRule rule = SessionRule::PhoneChecked;
     router.add(QStringLiteral("listLessonInteractions"), rule, listInteractions);
@@ -133,7 +154,10 @@ void addInteractionActions(ActionRouter &router, const DanmakuModeration &modera
         return sendDanmaku(request, moderation);
     });
     router.add(QStringLiteral("rateLesson"), rule, rateLesson);
-    router.add(QStringLiteral("saveLessonDiscussion"), rule, saveDiscussion);
+    router.add(QStringLiteral("saveLessonDiscussion"), rule,
+               [&moderation](const ActionRequest &request) {
+                   return saveDiscussion(request, moderation);
+               });
     router.add(QStringLiteral("saveLessonNote"), rule, saveNote);
     router.add(QStringLiteral("deleteLessonNote"), rule, deleteNote);
 }

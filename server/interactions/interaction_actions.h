@@ -3,11 +3,11 @@
 namespace server {
 
 class ActionRouter;
-class DanmakuModeration;
+class PostModeration;
 
 // What a student does with a lesson besides watching, on lessons the account may study:
-// listLessonInteractions, sendDanmaku (held by moderation when it holds a link or a held
-// word), rateLesson, saveLessonDiscussion, saveLessonNote and deleteLessonNote.
-void addInteractionActions(ActionRouter &router, const DanmakuModeration &moderation);
+// listLessonInteractions, sendDanmaku and saveLessonDiscussion (both held when moderation
+// holds them), rateLesson, saveLessonNote and deleteLessonNote.
+void addInteractionActions(ActionRouter &router, const PostModeration &moderation);
 
 } // namespace server

@@ -2,6 +2,7 @@
 
 #include "server/interactions/request_fields.h"
 #include "server/interactions/snapshot_store.h"
+#include "server/interactions/write_budget.h"
 #include "server/routing/action_answers.h"
 #include "server/routing/action_router.h"
 
@@ -48,6 +49,9 @@ ActionReply captureSnapshot(const ActionRequest &request)
     const BookmarkTexts texts = BookmarkTexts::read(request.envelope);
     if (texts.refusal)
         return *texts.refusal;
+    if (std::optional<ActionReply> refusal =
+            WriteBudget(request).admitNew(StudentWrite::Bookmark, access.lesson->ref))
+        return *refusal;
     const QString id = SnapshotStore(request.database)
                            .add(request.account->id, access.lesson->ref, *position, durationMs,
                                 texts.title, texts.note, request.nowMs);
@@ -59,6 +63,8 @@ ActionReply updateSnapshot(const ActionRequest &request)
     const BookmarkTexts texts = BookmarkTexts::read(request.envelope);
     if (texts.refusal)
         return *texts.refusal;
+    if (std::optional<ActionReply> refusal = WriteBudget(request).admit(StudentWrite::Bookmark))
+        return *refusal;
     if (!SnapshotStore(request.database)
              .update(request.account->id, textOf(request.envelope, "snapshotId").trimmed(),
                      texts.title, texts.note))
@@ -68,6 +74,8 @@ ActionReply updateSnapshot(const ActionRequest &request)
 
 ActionReply deleteSnapshot(const ActionRequest &request)
 {
+    if (std::optional<ActionReply> refusal = WriteBudget(request).admit(StudentWrite::Bookmark))
+        return *refusal;
     if (!SnapshotStore(request.database)
              .remove(request.account->id, textOf(request.envelope, "snapshotId").trimmed()))
         return snapshotNotFound();

@@ -295,6 +295,25 @@ QList<Database::Migration> schemaMigrations()
                            " UNIQUE (account_ref, request_id))"),
             QStringLiteral("CREATE INDEX captures_by_lesson ON captures (account_ref, lesson_ref)"),
         },
+        // 9: discussions and questions wait for moderation as danmaku do (a held one is
+        // listed to its author alone); every write a student makes, by account and kind, so
+        // that its rate is limited alike however many server processes share the database;
+        // and how many danmaku and discussions an account keeps on a lesson, counted by
+        // index.
+        {
+            QStringLiteral("ALTER TABLE lesson_discussions ADD COLUMN status TEXT NOT NULL"
+                           " DEFAULT 'approved' CHECK (status IN ('approved', 'pending'))"),
+            QStringLiteral("CREATE TABLE account_writes ("
+                           " account_ref INTEGER NOT NULL REFERENCES accounts(id),"
+                           " action TEXT NOT NULL,"
+                           " at_ms INTEGER NOT NULL)"),
+            QStringLiteral("CREATE INDEX account_writes_by_account"
+                           " ON account_writes (account_ref, action, at_ms)"),
+            QStringLiteral("CREATE INDEX lesson_danmaku_by_account"
+                           " ON lesson_danmaku (account_ref, lesson_ref)"),
+            QStringLiteral("CREATE INDEX lesson_discussions_by_account"
+                           " ON lesson_discussions (account_ref, lesson_ref)"),
+        },
     };
 }
 

@@ -16,7 +16,7 @@
 #include "server/catalogue/catalogue_actions.h"
 #include "server/config/config_actions.h"
 #include "server/demo/demo_data.h"
-#include "server/interactions/danmaku_moderation.h"
+#include "server/interactions/post_moderation.h"
 #include "server/interactions/interaction_actions.h"
 #include "server/interactions/snapshot_actions.h"
 #include "server/live/live_actions.h"
@@ -57,7 +57,7 @@ struct Server
     MediaLinkSigner materialLinks{QByteArray(32, 'l'), clock, 3600, QStringLiteral("materials")};
     MediaLibrary mediaLibrary{QString()}; // no media: every cover link is empty
     LessonCovers lessonCovers{mediaLinks, mediaLibrary};
-    DanmakuModeration moderation;
+    PostModeration moderation;
     QByteArray sessionToken;
 
     Server()

@@ -1,10 +1,12 @@
+#include "database_peek.h"
 #include "support/server_process.h"
 
 #include <QtTest>
 
 // Lesson interactions as the client meets them over HTTPS on the seeded demo: what each
-// lesson lists, a student's whole round of posting and editing, who may change what, and
-// the limits every field is held to.
+// lesson lists (other students' posts capped, the student's own items always), a student's
+// whole round of posting and editing, who may change what, moderation of public posts, the
+// limits every field is held to and how much an account may write.
 class TstServerInteractions : public QObject
 {
     Q_OBJECT
@@ -12,16 +14,27 @@ class TstServerInteractions : public QObject
 private slots:
     void initTestCase();
     void demoLessonsListTheirState();
+    void crowdedLessonListsTheNewestAndTheStudentsOwn();
     void studentRound();
+    void publicPostsAreModerated_data();
+    void publicPostsAreModerated();
     void onlyTheOwnerChangesAnItem_data();
     void onlyTheOwnerChangesAnItem();
     void limits_data();
     void limits();
+    void writesAreRateLimited_data();
+    void writesAreRateLimited();
+    void dailyLimitTellsTheWaitInHours();
+    void lessonKeepsSoManyOfAnAccount_data();
+    void lessonKeepsSoManyOfAnAccount();
 
 private:
     // Calls action as the account of phone: its session and its phone unless data names one.
     Json call(const char *phone, const char *action, Json data = Json::object());
+    // The same, giving the whole answer with its HTTP status.
+    PostedAnswer send(const char *phone, const char *action, Json data);
     Json interactions(const char *phone, const char *lessonId);
+    void advanceClock(qint64 ms);
 
     static constexpr const char *testDevice = "DV00C0FFEE00C0FFEE";
     ServerProcess m_server;
@@ -34,6 +47,7 @@ const QHash<QString, QString> demoPasswords = {
     {QStringLiteral("13800000001"), QStringLiteral("study2027")},
     {QStringLiteral("13800000003"), QStringLiteral("physics2027")},
     {QStringLiteral("13800000004"), QStringLiteral("welcome2027")},
+    {QStringLiteral("13800000005"), QStringLiteral("ranking2027")},
 };
 
 // The texts of one key of every element, in order.
@@ -57,10 +71,20 @@ std::string repeated(int count, const char *character)
 
 void TstServerInteractions::initTestCase()
 {
-    QVERIFY2(m_server.start({"--seed-demo"}), qPrintable(m_server.errorString()));
+    QVERIFY2(m_server.start({"--seed-demo", "--enable-test-actions"}), qPrintable(m_server.errorString()));
+}
+
+void TstServerInteractions::advanceClock(qint64 ms)
+{
+    QVERIFY(isTrue(m_server.post({{"action", "advanceServerClock"}, {"ms", ms}}).json, "success"));
 }
 
 Json TstServerInteractions::call(const char *phone, const char *action, Json data)
+{
+    return send(phone, action, std::move(data)).json;
+}
+
+PostedAnswer TstServerInteractions::send(const char *phone, const char *action, Json data)
 {
     const QString account = QString::fromLatin1(phone);
     if (!m_tokens.contains(account)) {
@@ -77,7 +101,7 @@ Json TstServerInteractions::call(const char *phone, const char *action, Json dat
         data["sessionToken"] = toStdString(m_tokens.value(account));
     if (!data.contains("phone"))
         data["phone"] = phone;
-    return m_server.post(data).json;
+    return m_server.post(data);
 }
 
 Json TstServerInteractions::interactions(const char *phone, const char *lessonId)
@@ -104,10 +128,32 @@ void TstServerInteractions::demoLessonsListTheirState()
     QCOMPARE(textOf(posts.front(), "phoneMask"), QStringLiteral("138****0006"));
     QVERIFY(first.dump().find("13800000006") == std::string::npos);
     QCOMPARE(column(first.at("notes"), "positionMs"), QStringList({"10000", "120000"}));
+    // The post holding a QQ number waits for moderation: only its author sees it.
+    const QString held = QStringLiteral("整理了全套笔记，需要的加 QQ 12345678");
+    QVERIFY(!column(posts, "content").contains(held));
+    const Json authors = interactions("13800000005", "C27-COMM-L01");
+    QCOMPARE(textOf(authors.at("discussions").front(), "content"), held);
+    QCOMPARE(textOf(authors.at("discussions").front(), "status"), QStringLiteral("pending"));
+}
 
-    const Json crowded = interactions("13800000004", "C27-COMM-L09");
-    QCOMPARE(crowded.at("discussions").size(), size_t(5000));
-    QVERIFY(textOf(crowded.at("discussions").front(), "content").startsWith(QStringLiteral("#5000 ")));
+// A lesson with 5,000 discussions lists the newest 200, and the student's own notes and
+// rating come with them.
+void TstServerInteractions::crowdedLessonListsTheNewestAndTheStudentsOwn()
+{
+    const char *me = "13800000004";
+    const char *lesson = "C27-COMM-L09";
+    QVERIFY(isTrue(call(me, "saveLessonNote", {{"lessonId", lesson}, {"positionMs", 3000}, {"content", "我的笔记"}}),
+                   "success"));
+    QVERIFY(isTrue(call(me, "rateLesson", {{"lessonId", lesson}, {"score", 4}}), "success"));
+
+    const PostedAnswer answer = send(me, "listLessonInteractions", {{"lessonId", lesson}});
+    const Json &posts = answer.json.at("discussions");
+    QCOMPARE(posts.size(), size_t(200));
+    QVERIFY(textOf(posts.front(), "content").startsWith(QStringLiteral("#5000 ")));
+    QVERIFY(textOf(posts.back(), "content").startsWith(QStringLiteral("#4801 ")));
+    QCOMPARE(column(answer.json.at("notes"), "content"), QStringList{QStringLiteral("我的笔记")});
+    QCOMPARE(answer.json.at("rating"), Json({{"score", 4}}));
+    QVERIFY2(answer.body.size() < 256 * 1024, qPrintable(QString::number(answer.body.size())));
 }
 
 void TstServerInteractions::studentRound()
@@ -175,6 +221,47 @@ void TstServerInteractions::studentRound()
     QCOMPARE(textOf(item, "positionMs"), QStringLiteral("42000"));
     QVERIFY(isTrue(call(me, "deleteLessonSnapshot", {{"snapshotId", toStdString(snapshotId)}}), "success"));
     QCOMPARE(call(me, "listLessonSnapshots").at("snapshots").size(), size_t(0));
+}
+
+// Danmaku, discussions and questions are held alike; a held discussion is listed to its
+// author alone, a held danmaku to nobody.
+void TstServerInteractions::publicPostsAreModerated_data()
+{
+    QTest::addColumn<QByteArray>("action");
+    QTest::addColumn<QString>("type"); // of a discussion; "" for a danmaku
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<bool>("held");
+
+    const auto row = [](const char *name, const char *action, const char *type, const char *content, bool held) {
+        QTest::newRow(name) << QByteArray(action) << QString::fromLatin1(type) << QString::fromUtf8(content) << held;
+    };
+    row("question", "saveLessonDiscussion", "question", "这里为什么是 2 倍带宽？", false);
+    row("question with a mobile number", "saveLessonDiscussion", "question", "老师能加我 138 0013 8000 吗", true);
+    row("comment with a full-width link", "saveLessonDiscussion", "comment", "笔记在 www．example．com", true);
+    row("comment with a held word", "saveLessonDiscussion", "comment", "有人代\u200B考吗", true);
+    row("danmaku", "sendDanmaku", "", "讲得真好", false);
+    row("danmaku with a held word", "sendDanmaku", "", "加\u00AD微\u00AD信", true);
+}
+
+void TstServerInteractions::publicPostsAreModerated()
+{
+    QFETCH(QByteArray, action);
+    QFETCH(QString, type);
+    QFETCH(QString, content);
+    QFETCH(bool, held);
+    const char *author = "13800000004";
+    const char *lesson = "C27-COMM-L04";
+    Json data = {{"lessonId", lesson}, {"positionMs", 1000}, {"content", toStdString(content)}};
+    if (!type.isEmpty())
+        data["type"] = toStdString(type);
+    const Json answer = call(author, action.constData(), data);
+    QVERIFY2(isTrue(answer, "success"), answer.dump().c_str());
+    QCOMPARE(textOf(answer, "status"), held ? QStringLiteral("pending") : QStringLiteral("approved"));
+
+    const char *list = type.isEmpty() ? "danmaku" : "discussions";
+    QCOMPARE(column(interactions("13800000001", lesson).at(list), "content").contains(content), !held);
+    QCOMPARE(column(interactions(author, lesson).at(list), "content").contains(content),
+             !held || !type.isEmpty());
 }
 
 void TstServerInteractions::onlyTheOwnerChangesAnItem_data()
@@ -274,6 +361,7 @@ void TstServerInteractions::limits()
     QFETCH(QByteArray, data);
     QFETCH(QString, code);
 
+    advanceClock(61'000); // each case with a fresh minute's budget
     Json request = {{"lessonId", "C27-COMM-L10"}, {"positionMs", 1000}};
     request.update(Json::parse(data.toStdString()));
     const Json answer = call(phone.constData(), action.constData(), request);
@@ -281,6 +369,151 @@ void TstServerInteractions::limits()
         QVERIFY2(isTrue(answer, "success"), answer.dump().c_str());
     else
         QCOMPARE(textOf(answer, "code"), code);
+}
+
+// Each write action of a student is refused for the rest of the minute once it has been
+// done as often as a minute allows, with a message saying when to try again, whatever the
+// outcome of the writes counted (a note already deleted, an allowance used up).
+void TstServerInteractions::writesAreRateLimited_data()
+{
+    QTest::addColumn<QByteArray>("action");
+    QTest::addColumn<QByteArray>("data"); // added to {lessonId: C27-MATH-L02, positionMs: 1000};
+                                          // "$note", "$snapshot" and "$n" replaced
+    QTest::addColumn<int>("perMinute");
+    QTest::addColumn<QString>("doing");
+
+    const auto row = [](const char *name, const char *action, const Json &data, int perMinute, const char *doing) {
+        QTest::newRow(name) << QByteArray(action) << QByteArray::fromStdString(data.dump()) << perMinute
+                            << QString::fromUtf8(doing);
+    };
+    row("danmaku", "sendDanmaku", {{"content", "好"}}, 10, "发弹幕");
+    row("discussion", "saveLessonDiscussion", {{"type", "comment"}, {"content", "好"}}, 5, "发布讨论和提问");
+    row("new note", "saveLessonNote", {{"content", "记"}}, 30, "保存笔记");
+    row("edited note", "saveLessonNote", {{"content", "改"}, {"noteId", "$note"}}, 30, "保存笔记");
+    row("deleted note", "deleteLessonNote", {{"noteId", "$note"}}, 30, "保存笔记");
+    row("bookmark", "captureLessonSnapshot", {{"title", "截图标记"}, {"note", ""}}, 30, "保存截图标记");
+    row("edited bookmark", "updateLessonSnapshot", {{"snapshotId", "$snapshot"}, {"title", "截图标记"}, {"note", "改"}},
+        30, "保存截图标记");
+    row("deleted bookmark", "deleteLessonSnapshot", {{"snapshotId", "$snapshot"}}, 30, "保存截图标记");
+    row("rating", "rateLesson", {{"score", 4}}, 30, "评分");
+    row("local capture", "createLessonCapture", {{"captureRequestId", "local_$n"}, {"localCapture", true}}, 10, "截图");
+}
+
+void TstServerInteractions::writesAreRateLimited()
+{
+    QFETCH(QByteArray, action);
+    QFETCH(QByteArray, data);
+    QFETCH(int, perMinute);
+    QFETCH(QString, doing);
+    const char *me = "13800000004";
+    const char *lesson = "C27-MATH-L02";
+    // Made before the minute counted.
+    const QString noteId = textOf(call(me, "saveLessonNote", {{"lessonId", lesson}, {"positionMs", 1}, {"content", "记"}}),
+                                  "noteId");
+    const QString snapshotId = textOf(call(me, "captureLessonSnapshot", {{"lessonId", lesson}, {"positionMs", 1}}),
+                                      "snapshotId");
+    advanceClock(61'000);
+
+    const auto write = [&](int n) {
+        QString text = QString::fromUtf8(data);
+        text.replace(QStringLiteral("$note"), noteId)
+            .replace(QStringLiteral("$snapshot"), snapshotId)
+            .replace(QStringLiteral("$n"), QStringLiteral("%1_%2").arg(QTest::currentDataTag()).arg(n));
+        Json request = {{"lessonId", lesson}, {"positionMs", 1000}};
+        request.update(Json::parse(text.toStdString()));
+        return send(me, action.constData(), request);
+    };
+    for (int n = 0; n < perMinute; ++n) {
+        const Json answer = write(n).json;
+        QVERIFY2(textOf(answer, "code") != QStringLiteral("RATE_LIMITED"), answer.dump().c_str());
+    }
+    const PostedAnswer refused = write(perMinute);
+    QCOMPARE(refused.httpStatus, 429);
+    QCOMPARE(textOf(refused.json, "code"), QStringLiteral("RATE_LIMITED"));
+    QCOMPARE(textOf(refused.json, "msg"), doing + QStringLiteral("太频繁，请 1 分钟后再试"));
+
+    advanceClock(60'000);
+    QVERIFY(textOf(write(perMinute + 1).json, "code") != QStringLiteral("RATE_LIMITED"));
+}
+
+// Past a day's discussions (five a minute for twelve minutes) the wait is told in hours.
+void TstServerInteractions::dailyLimitTellsTheWaitInHours()
+{
+    const char *me = "13800000001";
+    const Json post = {{"lessonId", "C27-MATH-L02"}, {"type", "question"}, {"content", "问"}};
+    for (int minute = 0; minute < 12; ++minute) {
+        for (int n = 0; n < 5; ++n)
+            QVERIFY(isTrue(call(me, "saveLessonDiscussion", post), "success"));
+        advanceClock(61'000);
+    }
+    const Json refused = call(me, "saveLessonDiscussion", post);
+    QCOMPARE(textOf(refused, "code"), QStringLiteral("RATE_LIMITED"));
+    QCOMPARE(textOf(refused, "msg"), QStringLiteral("发布讨论和提问太频繁，请 24 小时后再试"));
+    // Other kinds of writes have budgets of their own.
+    QVERIFY(isTrue(call(me, "sendDanmaku", {{"lessonId", "C27-MATH-L02"}, {"positionMs", 1}, {"content", "好"}}),
+                   "success"));
+}
+
+// An account keeps only so many of its items on one lesson; its list still carries all of
+// them. Filled up directly in the database, since the rates would take days.
+void TstServerInteractions::lessonKeepsSoManyOfAnAccount_data()
+{
+    QTest::addColumn<QString>("fill"); // inserts (count) rows for (account) on (lesson)
+    QTest::addColumn<int>("kept");
+    QTest::addColumn<QByteArray>("action");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("msg");
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<int>("listed"); // the public lists are capped at 200
+
+    const QString rows = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) ");
+    QTest::newRow("danmaku")
+        << rows + "INSERT INTO lesson_danmaku (danmaku_id, account_ref, lesson_ref, position_ms, content, mode,"
+                  " status, created_at_ms) SELECT 'fill-dm' || i, ?, ?, i, '满', 'scroll', 'approved', i FROM n"
+        << 500 << QByteArray("sendDanmaku") << QByteArray(R"({"content":"好"})")
+        << QStringLiteral("你在本课节发的弹幕已达 500 条上限") << QByteArray("danmaku") << 200;
+    QTest::newRow("discussions")
+        << rows + "INSERT INTO lesson_discussions (discussion_id, account_ref, lesson_ref, type, content,"
+                  " created_at_ms) SELECT 'fill-ds' || i, ?, ?, 'comment', '满', i FROM n"
+        << 100 << QByteArray("saveLessonDiscussion") << QByteArray(R"({"type":"comment","content":"好"})")
+        << QStringLiteral("你在本课节发布的讨论和提问已达 100 条上限") << QByteArray("discussions") << 100;
+    QTest::newRow("notes")
+        << rows + "INSERT INTO lesson_notes (note_id, account_ref, lesson_ref, position_ms, content,"
+                  " created_at_ms, updated_at_ms) SELECT 'fill-nt' || i, ?, ?, i, '满', i, i FROM n"
+        << 500 << QByteArray("saveLessonNote") << QByteArray(R"({"content":"记"})")
+        << QStringLiteral("本课节的笔记已达 500 条上限，请先删除不需要的笔记") << QByteArray("notes") << 500;
+    QTest::newRow("bookmarks")
+        << rows + "INSERT INTO lesson_snapshots (snapshot_id, account_ref, lesson_ref, position_ms, title,"
+                  " created_at_ms) SELECT 'fill-sn' || i, ?, ?, i, '截图标记', i FROM n"
+        << 300 << QByteArray("captureLessonSnapshot") << QByteArray(R"({"title":"截图标记","note":""})")
+        << QStringLiteral("本课节的截图标记已达 300 条上限，请先删除不需要的截图标记") << QByteArray("snapshots") << 300;
+}
+
+void TstServerInteractions::lessonKeepsSoManyOfAnAccount()
+{
+    QFETCH(QString, fill);
+    QFETCH(int, kept);
+    QFETCH(QByteArray, action);
+    QFETCH(QByteArray, data);
+    QFETCH(QString, msg);
+    QFETCH(QByteArray, list);
+    QFETCH(int, listed);
+    const char *me = "13800000004";
+    const char *lesson = "C27-MATH-L03";
+    const QString database = m_server.databasePath();
+    const QString accountRef = columnOne(database, "SELECT id FROM accounts WHERE phone = ?", {me}).value(0);
+    const QString lessonRef = columnOne(database, "SELECT id FROM lessons WHERE lesson_id = ?", {lesson}).value(0);
+    columnOne(database, fill, {kept - 1, accountRef, lessonRef});
+    advanceClock(61'000);
+
+    Json request = Json::parse(data.toStdString());
+    request["lessonId"] = lesson;
+    request["positionMs"] = 1000;
+    QVERIFY(isTrue(call(me, action.constData(), request), "success"));
+    const Json refused = call(me, action.constData(), request);
+    QCOMPARE(textOf(refused, "code"), QStringLiteral("LIMIT_REACHED"));
+    QCOMPARE(textOf(refused, "msg"), msg);
+    QCOMPARE(interactions(me, lesson).at(list.constData()).size(), size_t(listed));
 }
 
 QTEST_GUILESS_MAIN(TstServerInteractions)
