@@ -25,13 +25,18 @@ endfunction()
 
 # veltrano_add_test(<name> SOURCES ... [DEPS ...] [LABELS ...] [FIXTURES ...] [GUI] [SERIAL])
 # A QtTest executable registered with CTest. GUI tests run on the offscreen platform;
-# tests that must really render are labelled "xvfb" and run by scripts/test under Xvfb.
+# tests that must really render are labelled "xvfb" and run each on an Xvfb display of
+# their own, so that tests running side by side never take each other's window focus.
 function(veltrano_add_test name)
   cmake_parse_arguments(ARG "GUI;SERIAL" "TIMEOUT" "SOURCES;DEPS;LABELS;FIXTURES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test veltrano_test_support ${ARG_DEPS})
   veltrano_warnings(${name})
-  add_test(NAME ${name} COMMAND ${name})
+  if("xvfb" IN_LIST ARG_LABELS)
+    add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/support/run-on-own-display $<TARGET_FILE:${name}>)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
   set(env "QT_QPA_PLATFORM=offscreen" "QT_QUICK_BACKEND=software" "VELTRANO_TEST_PKI=${PROJECT_BINARY_DIR}/test-pki"
           "VELTRANO_SERVER=$<TARGET_FILE:veltrano-server>")
   if("xvfb" IN_LIST ARG_LABELS)
