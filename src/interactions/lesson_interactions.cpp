@@ -189,6 +189,7 @@ QCoro::Task<> LessonInteractions::postDiscussion(QString text, PostKind kind)
         m_discussions.prepend(std::move(*entry));
         emit discussionsChanged();
     }
+    emit posted(kind, text);
     const ActionFeedback feedback = question ? ActionFeedback::done(QStringLiteral("提问已提交"), 0xF7E5)
                                              : ActionFeedback::done(QStringLiteral("讨论已发布"), 0xF79D);
     emit flashed(feedback);
@@ -247,6 +248,8 @@ QCoro::Task<> LessonInteractions::storeNote(std::chrono::milliseconds position, 
     else
         entries.append(note);
     setTimeline(std::move(entries));
+    if (!edited)
+        emit noteSaved(text);
 }
 
 QCoro::Task<> LessonInteractions::editEntry(TimelineEntry entry)

@@ -107,6 +107,10 @@ signals:
     void flashed(const ActionFeedback &feedback);
     // The outcome of `sendDanmaku` for the field that sent `text`.
     void danmakuAnswered(const QString &text, const ActionFeedback &feedback);
+    // The backend stored a post or a new note: the field that still holds its text empties
+    // (a field keeps its text until then, so a refused or failed send loses nothing).
+    void posted(LessonInteractions::PostKind kind, const QString &text);
+    void noteSaved(const QString &text);
 
 private:
     // The account phone and the lesson are both known.

@@ -17,12 +17,15 @@ PlayerControls::PlayerControls(Layer layer, Dependencies dependencies, QObject *
     , m_hint(m_deps.clock)
     , m_positionBar(static_cast<PositionBarModel::Track &>(*this), m_deps.clock)
     , m_autoHide(m_deps.clock, autoHideDelay)
+    , m_swipe(m_deps.clock)
 {
     connect(&m_autoHide, &ClockTimer::timeout, this, &PlayerControls::onAutoHide);
     connect(&m_deps.player, &PlayerEngineController::statusChanged, this,
             &PlayerControls::onPlayStateChanged);
     connect(&m_deps.player, &PlayerEngineController::positionChanged, &m_positionBar,
             &PositionBarModel::trackChanged);
+    // A drag of the bar keeps the controls, whose hiding would end it; its end restarts their time.
+    connect(&m_positionBar, &PositionBarModel::draggingChanged, this, &PlayerControls::restartAutoHide);
     m_wasPlaying = m_deps.player.playing();
     m_positionBar.trackChanged();
 }
@@ -64,6 +67,22 @@ void PlayerControls::setHeldOpen(bool held)
     restartAutoHide();
 }
 
+void PlayerControls::setPressHeld(bool held)
+{
+    m_pressHeld = held;
+    restartAutoHide();
+}
+
+void PlayerControls::noteInteraction()
+{
+    restartAutoHide();
+}
+
+bool PlayerControls::held() const
+{
+    return m_heldOpen || m_pressHeld || m_positionBar.dragging();
+}
+
 void PlayerControls::takeOver(const PlayerControls &other)
 {
     setVisibility(other.m_visible, other.m_pinned);
@@ -90,13 +109,13 @@ void PlayerControls::setVisibility(bool visible, bool pinned)
 void PlayerControls::restartAutoHide()
 {
     m_autoHide.stop();
-    if (m_visible && !m_pinned && !m_heldOpen && m_deps.player.playing())
+    if (m_visible && !m_pinned && !held() && m_deps.player.playing())
         m_autoHide.start();
 }
 
 void PlayerControls::onAutoHide()
 {
-    if (m_deps.player.playing() && !m_pinned && !m_heldOpen)
+    if (m_deps.player.playing() && !m_pinned && !held())
         setVisibility(false, false);
 }
 
@@ -114,9 +133,8 @@ void PlayerControls::onPlayStateChanged()
 
 void PlayerControls::showAfterInput()
 {
-    if (m_layer != Layer::FullScreen)
-        return;
-    setVisibility(true, m_pinned);
+    if (m_layer == Layer::FullScreen)
+        setVisibility(true, m_pinned);
     restartAutoHide();
 }
 
@@ -154,16 +172,19 @@ void PlayerControls::endDrag(double fraction)
 void PlayerControls::togglePlay()
 {
     m_deps.player.requestTogglePlay();
+    restartAutoHide();
 }
 
 void PlayerControls::stepBackward()
 {
     m_deps.player.seek()->stepBackward();
+    restartAutoHide();
 }
 
 void PlayerControls::stepForward()
 {
     m_deps.player.seek()->stepForward();
+    restartAutoHide();
 }
 
 void PlayerControls::verticalDrag(double x, double width, double dy)
@@ -175,6 +196,22 @@ void PlayerControls::verticalDrag(double x, double width, double dy)
         adjustBrightness(delta);
     else
         adjustVolume(delta);
+}
+
+void PlayerControls::startSwipe(double x)
+{
+    m_swipe.start(x);
+}
+
+void PlayerControls::moveSwipe(double x)
+{
+    m_swipe.add(x);
+}
+
+void PlayerControls::endSwipe(double x)
+{
+    m_swipe.add(x);
+    fling(m_swipe.speed());
 }
 
 void PlayerControls::fling(double velocity)
@@ -194,11 +231,13 @@ void PlayerControls::adjustVolume(double delta)
     m_deps.player.setVolume(volume);
     m_hint.show(volume <= 0.01 ? GestureHint::Icon::VolumeOff : GestureHint::Icon::Volume,
                 QStringLiteral("音量 %1%").arg(std::lround(volume * 100)));
+    restartAutoHide();
 }
 
 void PlayerControls::adjustBrightness(double delta)
 {
     m_hint.show(GestureHint::Icon::Brightness, m_deps.picture.adjustBrightness(delta));
+    restartAutoHide();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -243,6 +282,7 @@ void PlayerControls::closeSpeedMenu()
 void PlayerControls::chooseRate(double rate)
 {
     closeSpeedMenu();
+    restartAutoHide();
     QCoro::connect(applyChosenRate(rate), this, [] {});
 }
 
@@ -267,11 +307,13 @@ QCoro::Task<> PlayerControls::applyChosenRate(double rate)
 void PlayerControls::cycleQuality()
 {
     m_deps.picture.cycleQuality();
+    restartAutoHide();
 }
 
 void PlayerControls::toggleSubtitles()
 {
     m_deps.player.subtitles()->toggle();
+    restartAutoHide();
 }
 
 void PlayerControls::toggleFullScreen()
@@ -284,6 +326,7 @@ void PlayerControls::toggleFullScreen()
 
 void PlayerControls::markSnapshot()
 {
+    restartAutoHide();
     emit snapshotRequested();
 }
 

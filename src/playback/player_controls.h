@@ -3,6 +3,7 @@
 #include "core/clock_timer.h"
 #include "playback/gesture_hint.h"
 #include "playback/position_bar_model.h"
+#include "playback/swipe_speed.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -17,9 +18,11 @@ class SpeedBoost;
 
 // One control layer over the video: the inline stage of the study page or the full-screen
 // page. It shows and hides itself (hiding 4 s after the last interaction while the lesson
-// plays and the "更多" panel is closed), turns gestures and keys into commands of the
-// page's playback, shows the gesture hint and holds the speed sheet's state. Both layers
-// share the page's playback, picture settings and speed boost.
+// plays and the "更多" panel is closed; every command, key and gesture is an interaction,
+// and the controls stay while a press on the video or a drag of the position bar lasts),
+// turns gestures and keys into commands of the page's playback, shows the gesture hint and
+// holds the speed sheet's state. Both layers share the page's playback, picture settings
+// and speed boost.
 class PlayerControls : public QObject, private PositionBarModel::Track
 {
     Q_OBJECT
@@ -73,11 +76,18 @@ public:
     Q_INVOKABLE void showWithoutPanel();
     // While held (an input of the page is open) the controls do not hide by themselves.
     void setHeldOpen(bool held);
+    // A press on the video begins (true) or ends (false): the controls stay while it lasts,
+    // and hide 4 s after its end.
+    Q_INVOKABLE void setPressHeld(bool held);
+    // A control of the page that is not a command of this layer was used: the controls hide
+    // 4 s from now.
+    Q_INVOKABLE void noteInteraction();
     // Starts this layer from another one's state (the full-screen page from the inline one).
     void takeOver(const PlayerControls &other);
     // The layer's page closed or is covered: its hint, its timers, its drag and its sheet go.
     void dismiss();
-    // Hides the controls 4 s from now when the lesson plays and the panel is closed.
+    // Hides the controls 4 s from now when the lesson plays, the panel is closed and
+    // nothing holds them.
     void restartAutoHide();
 
     Q_INVOKABLE void togglePlay();
@@ -86,6 +96,11 @@ public:
     // One update of a vertical drag over the video at x of its width, dy pixels downwards:
     // brightness on the left half, volume on the right; steps under a pixel are ignored.
     Q_INVOKABLE void verticalDrag(double x, double width, double dy);
+    // A press on the video at x, the moves of a horizontal drag and its release: the drag
+    // flings at the speed it had when released.
+    Q_INVOKABLE void startSwipe(double x);
+    Q_INVOKABLE void moveSwipe(double x);
+    Q_INVOKABLE void endSwipe(double x);
     // A horizontal drag ended at this speed (pixels per second, rightwards positive).
     Q_INVOKABLE void fling(double velocity);
     Q_INVOKABLE void adjustVolume(double delta);
@@ -135,7 +150,9 @@ private:
     void setVisibility(bool visible, bool pinned);
     void onAutoHide();
     void onPlayStateChanged();
-    // Full screen: keys and flings show the controls and restart their time.
+    // An open input, a held press or a drag of the position bar keeps the controls.
+    bool held() const;
+    // Keys and flings restart the controls' time; on the full-screen page they also show them.
     void showAfterInput();
 
     const Layer m_layer;
@@ -143,9 +160,11 @@ private:
     GestureHint m_hint;
     PositionBarModel m_positionBar;
     ClockTimer m_autoHide;
+    SwipeSpeed m_swipe;
     bool m_visible = false;
     bool m_pinned = false;
     bool m_speedSheetOpen = false;
     bool m_heldOpen = false;
+    bool m_pressHeld = false;
     bool m_wasPlaying = false;
 };

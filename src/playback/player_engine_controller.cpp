@@ -128,6 +128,8 @@ void PlayerEngineController::open(const CourseRecord &course, const QString &ini
     emit lessonChanged();
 
     setEngine(createEngine(m_lessons.at(m_lessonIndex)));
+    // Until the engine knows the duration, the lesson's saved progress is where it stands.
+    setProgressFraction(currentFraction());
     QCoro::connect(startPlayback(), this, [] {});
 }
 
@@ -551,7 +553,7 @@ QCoro::Task<> PlayerEngineController::selectLesson(int index)
     m_backupUrl.clear();
     m_playSessionId.clear();
     emit statusChanged();
-    setProgressFraction(0);
+    setProgressFraction(currentFraction());
     m_subtitles.clear();
     m_recorder->resetWatchClock();
     co_await startPlayback(token);

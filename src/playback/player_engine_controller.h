@@ -285,7 +285,7 @@ private:
     std::optional<std::chrono::milliseconds> m_resumePosition;
     bool m_runtimeRetryUsed = false;
     double m_volume = 1.0;
-    double m_progressFraction = 0.42;
+    double m_progressFraction = 0;
     qint64 m_lastUiUpdateMs = 0;
 
     int m_pauseHook = 0;

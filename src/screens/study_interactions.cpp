@@ -50,8 +50,10 @@ void StudyInteractions::sendDanmaku(const QString &text)
 void StudyInteractions::followLesson()
 {
     const LessonRecord lesson = m_player.lessons().value(m_player.lessonIndex());
-    // Progress changes of the same lesson come through here too; they load nothing.
-    if (lesson.lessonId != m_lesson.lessonId())
+    // Progress changes of the same lesson come through here too; they load nothing. The
+    // title counts as well: a course without lessons plays a lesson without an id, which
+    // the interactions hold before any lesson is shown.
+    if (lesson.lessonId != m_lesson.lessonId() || lesson.title != m_lesson.lessonTitle())
         m_lesson.showLesson(lesson.lessonId, lesson.title);
 }
 

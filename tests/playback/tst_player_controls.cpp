@@ -64,6 +64,18 @@ void perform(Study &study, PlayerControls &layer, const QString &step)
         layer.showWithoutPanel();
     else if (command == QLatin1String("hold"))
         layer.setHeldOpen(value != 0);
+    else if (command == QLatin1String("touch"))
+        layer.setPressHeld(value != 0);
+    else if (command == QLatin1String("skip"))
+        layer.stepForward();
+    else if (command == QLatin1String("volume"))
+        layer.verticalDrag(0.9, 1, -13);
+    else if (command == QLatin1String("grab"))
+        layer.positionBar()->press();
+    else if (command == QLatin1String("drag"))
+        layer.positionBar()->move(value);
+    else if (command == QLatin1String("drop"))
+        layer.positionBar()->release(value);
     else if (command == QLatin1String("press"))
         layer.pressBoost();
     else if (command == QLatin1String("slide"))
@@ -157,6 +169,24 @@ void TestPlayerControls::controlsShowAndHide_data()
                                                         << false << false;
     QTest::newRow("a tap while pinned hides and unpins") << false << QStringList{"more", "tap"} << false << false;
     QTest::newRow("stage keys leave them alone") << false << QStringList{right} << false << false;
+    QTest::newRow("a stage key restarts the time") << false << QStringList{"tap", "wait 3000", right, "wait 3998"}
+                                                   << true << false;
+    QTest::newRow("a skip restarts the time") << false << QStringList{"tap", "wait 3000", "skip", "wait 3998"}
+                                              << true << false;
+    QTest::newRow("and they hide 4 s after it") << false << QStringList{"tap", "wait 3000", "skip", "wait 4000"}
+                                                << false << false;
+    QTest::newRow("a volume drag restarts the time")
+        << false << QStringList{"tap", "wait 3000", "volume", "wait 3998"} << true << false;
+    QTest::newRow("a held bar drag keeps them")
+        << false << QStringList{"tap", "grab", "drag 0.4", "wait 10000", "drag 0.5", "wait 10000"} << true << false;
+    QTest::newRow("its end restarts the time")
+        << false << QStringList{"tap", "grab", "wait 10000", "drop 0.5", "wait 3998"} << true << false;
+    QTest::newRow("and they hide 4 s after its end")
+        << false << QStringList{"tap", "grab", "wait 10000", "drop 0.5", "wait 4000"} << false << false;
+    QTest::newRow("a press held on the video keeps them")
+        << false << QStringList{"tap", "touch 1", "wait 10000"} << true << false;
+    QTest::newRow("they hide 4 s after the press ends")
+        << false << QStringList{"tap", "touch 1", "wait 10000", "touch 0", "wait 4000"} << false << false;
     QTest::newRow("full screen: a key shows them") << true << QStringList{right, "wait 3998"} << true << false;
     QTest::newRow("full screen: and hides them 4 s after") << true << QStringList{right, "wait 4000"} << false << false;
     QTest::newRow("full screen: each key restarts the time")

@@ -16,14 +16,14 @@ namespace {
 // has six danmaku and the preference file in a folder of its own.
 struct Study
 {
-    Study()
+    explicit Study(const CourseRecord &record = course())
     {
         page.host.answer(QStringLiteral("getApplicationDataPath"), folder.path());
         page.script.answer(QStringLiteral("listLessonInteractions"),
                            Json{{"success", true},
                                 {"danmaku", Json::array({{{"content", "一"}}, {{"content", "二"}}, {{"content", "三"}},
                                                          {{"content", "四"}}, {{"content", "五"}}, {{"content", "六"}}})}});
-        page.open(course());
+        page.open(record);
         controls = std::make_unique<StudyControls>(
             StudyControls::Dependencies{page.clock, *page.controller, page.policy, page.device});
         interactions = std::make_unique<StudyInteractions>(StudyInteractions::Dependencies{
@@ -97,6 +97,20 @@ private slots:
         QVERIFY(study.page.clock.runUntil([&] { return study.lesson().lessonId() == QLatin1String("L2"); }, 5s));
         QVERIFY(study.page.clock.runUntil([&] { return !study.lesson().loading(); }, 5s));
         QCOMPARE(study.page.script.sendCount(QStringLiteral("listLessonInteractions")), loads + 1);
+    }
+
+    // A course without lessons plays a stand-in lesson that has no id: the interactions
+    // still name it, and nothing is loaded or posted for it.
+    void lessonWithoutIdIsNamed()
+    {
+        CourseRecord empty = course(0);
+        empty.currentLessonText = QStringLiteral("当前课节：课程目录已同步");
+        empty.firstLessonPlayUrl = QStringLiteral("https://media.test/first.mp4");
+        Study study(empty);
+        QVERIFY(study.page.runUntilReady());
+        QCOMPARE(study.lesson().lessonTitle(), QStringLiteral("课程目录已同步"));
+        QCOMPARE(study.lesson().lessonId(), QString());
+        QCOMPARE(study.page.script.sendCount(QStringLiteral("listLessonInteractions")), 0);
     }
 
     // D on the study page flips the band and stores it; on the full-screen page it flips
@@ -213,7 +227,7 @@ private slots:
         danmaku.send(QStringLiteral(" 好 "));
         QVERIFY(danmaku.busy());
         danmaku.send(QStringLiteral("又一条"));
-        study.page.clock.runUntil([&] { return !danmaku.busy(); }, 5s);
+        QVERIFY(study.page.clock.runUntil([&] { return !danmaku.busy(); }, 5s));
         QCOMPARE(study.page.script.sendCount(QStringLiteral("sendDanmaku")), 1);
 
         FeedbackFlash &flash = *study.interactions->fullScreenFlash();

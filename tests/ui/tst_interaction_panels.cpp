@@ -69,17 +69,18 @@ private slots:
     void cleanup();
 
     void discussionsShowMarkupAsText();
-    void emptyDiscussionAndFailingPostKeepsFieldCleared();
+    void composerKeepsItsTextUntilAccepted_data();
+    void composerKeepsItsTextUntilAccepted();
     void fiveThousandPostsCreateOnlyVisibleCards();
     void notesJumpEditAndNeedAnId();
     void ratingStars();
     void sheetHasItsOwnFields();
 
 private:
-    void show(const Json &reply)
+    void show(const Json &reply, const QString &lessonId = QStringLiteral("L1"))
     {
         transport().answer(QStringLiteral("listLessonInteractions"), reply);
-        m_interactions->showLesson(QStringLiteral("L1"), QStringLiteral("第一讲 <i>信号</i>"));
+        m_interactions->showLesson(lessonId, QStringLiteral("第一讲 <i>信号</i>"));
         QTRY_VERIFY(!m_interactions->loading());
         QVERIFY(m_host->load(panelsQml,
                              {{"interactions", QVariant::fromValue<QObject *>(m_interactions.get())},
@@ -108,6 +109,7 @@ void InteractionPanelsTest::init()
     m_backend = std::make_unique<FakeBackend>();
     m_account.publish({QStringLiteral("陈思远"), QStringLiteral("13800000001"), QStringLiteral("138****0001"), {}});
     m_playhead = {};
+    m_messages.clear();
     m_interactions = std::make_unique<LessonInteractions>(
         LessonInteractions::Dependencies{m_backend->client, m_account, m_messages, m_dialogs, m_prompt, m_clock, m_playhead});
     m_host = std::make_unique<ComponentHost>();
@@ -133,17 +135,56 @@ void InteractionPanelsTest::discussionsShowMarkupAsText()
     m_host->screenshot(QStringLiteral("interaction-panels"));
 }
 
-void InteractionPanelsTest::emptyDiscussionAndFailingPostKeepsFieldCleared()
+// Every composer keeps what the student typed until the backend has stored it: nothing is
+// lost to a refusal, a failed exchange or a lesson that cannot take posts.
+void InteractionPanelsTest::composerKeepsItsTextUntilAccepted_data()
 {
-    show(parse(R"({"success":true})"));
+    QTest::addColumn<QString>("composer");
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("cleared");
+
+    // Each composer with what the bar says once its text is stored, and without a lesson.
+    const QList<QStringList> composers = {
+        {QStringLiteral("discussionComposer"), QStringLiteral("讨论已发布"), QStringLiteral("请先登录后再参与讨论")},
+        {QStringLiteral("questionComposer"), QStringLiteral("提问已提交"), QStringLiteral("请先登录后再参与讨论")},
+        {QStringLiteral("noteComposer"), QString(), QStringLiteral("请先登录后再保存笔记")},
+    };
+    for (const QStringList &composer : composers) {
+        const QByteArray name = composer[0].toUtf8() + ", ";
+        QTest::newRow(name + "stored") << composer[0] << "stored" << composer[1] << true;
+        QTest::newRow(name + "refused") << composer[0] << "refused" << "内容过长" << false;
+        QTest::newRow(name + "exchange failed") << composer[0] << "failed" << "网络连接失败" << false;
+        QTest::newRow(name + "lesson without an id") << composer[0] << "no lesson" << composer[2] << false;
+    }
+}
+
+void InteractionPanelsTest::composerKeepsItsTextUntilAccepted()
+{
+    QFETCH(QString, composer);
+    QFETCH(QString, outcome);
+    QFETCH(QString, message);
+    QFETCH(bool, cleared);
+
+    Json answer = parse(R"({"success":true,"noteId":"n1"})");
+    if (outcome == QLatin1String("refused"))
+        answer = parse(R"({"success":false,"msg":"内容过长"})");
+    else if (outcome == QLatin1String("failed"))
+        answer = parse(R"({"success":false,"code":"NETWORK_UNAVAILABLE","msg":"网络连接失败"})");
+    transport().answer(QStringLiteral("saveLessonDiscussion"), answer);
+    transport().answer(QStringLiteral("saveLessonNote"), answer);
+    show(parse(R"({"success":true})"), outcome == QLatin1String("no lesson") ? QString() : QStringLiteral("L1"));
     QVERIFY(find(QStringLiteral("discussionEmpty"))->isVisible());
-    transport().answer(QStringLiteral("saveLessonDiscussion"), parse(R"({"success":false,"msg":"内容过长"})"));
-    type(QStringLiteral("questionComposerField"), QStringLiteral(" 为什么？ "));
-    click(QStringLiteral("questionComposerButton"));
-    QCOMPARE(textOf(QStringLiteral("questionComposerField")), QString()); // cleared before sending
-    QTRY_COMPARE(m_messages.text(), QStringLiteral("内容过长"));
-    QCOMPARE(textOf(QStringLiteral("questionComposerField")), QString()); // not restored
-    QCOMPARE(transport().sentFor(QStringLiteral("saveLessonDiscussion")).constFirst()["type"], "question");
+
+    type(composer + QStringLiteral("Field"), QStringLiteral(" 为什么是这样？ "));
+    click(composer + QStringLiteral("Button"));
+    if (outcome == QLatin1String("no lesson"))
+        QCOMPARE(transport().sendCount(QStringLiteral("saveLessonDiscussion")) + transport().sendCount(QStringLiteral("saveLessonNote")), 0);
+    else
+        QTRY_COMPARE(transport().answerCount(QStringLiteral("saveLessonDiscussion"))
+                         + transport().answerCount(QStringLiteral("saveLessonNote")), 1);
+    QCOMPARE(m_messages.text(), message);
+    QCOMPARE(textOf(composer + QStringLiteral("Field")), cleared ? QString() : QStringLiteral(" 为什么是这样？ "));
 }
 
 void InteractionPanelsTest::fiveThousandPostsCreateOnlyVisibleCards()

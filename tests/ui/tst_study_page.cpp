@@ -7,13 +7,18 @@
 #include "playback/player_fixture.h"
 #include "progress/progress_queues.h"
 #include "screens/app_services.h"
+#include "screens/picture_network_factory.h"
 #include "screens/session_gate.h"
 #include "screens/study_pages.h"
+#include "support/media_file_server.h"
+#include "support/test_pki.h"
 #include "ui/component_host.h"
 #include "ui/window_probe.h"
 
 #include <QtQml/qqmlextensionplugin.h>
 #include <QFontMetricsF>
+#include <QImage>
+#include <QStyleHints>
 #include <QtTest>
 
 Q_IMPORT_QML_PLUGIN(Veltrano_UiPlugin)
@@ -126,6 +131,13 @@ StudyPage {
 }
 )QML";
 
+// The study page opened at a lesson of the course.
+QByteArray studySourceAt(const QString &lessonId)
+{
+    return QByteArray("import QtQuick\nimport Veltrano.Ui\nStudyPage { courseId: \"C1\"; initialLessonId: \"")
+        + lessonId.toUtf8() + "\" }";
+}
+
 const QByteArray unknownCourseSource = R"QML(
 import QtQuick
 import Veltrano.Ui
@@ -190,6 +202,61 @@ QRectF inStage(const QQuickItem *item, const ComponentHost &ui)
 {
     const QQuickItem *stage = ui.find("playerStage");
     return QRectF(item->mapToItem(stage, QPointF(0, 0)), item->size());
+}
+
+// A point of the item, given as shares of its width and height, in the window.
+QPoint at(const QQuickItem *item, double x, double y)
+{
+    return item->mapToScene(QPointF(item->width() * x, item->height() * y)).toPoint();
+}
+
+// A study session of the course on the fixture's services, as StudyPages makes one.
+std::unique_ptr<StudySession> sessionOf(Study &study, const CourseRecord &course)
+{
+    PlayerEngineController::Dependencies deps{
+        study.clock, study.backend, study.account, study.device, study.messages, study.clipboard, study.policy,
+        [&study](const QUrl &url) {
+            return std::unique_ptr<VideoEngine>(std::make_unique<FakeVideoEngine>(url, FakeVideoEngine::Script{}, study.clock));
+        },
+        [](QString) -> QCoro::Task<QList<SubtitleCue>> { co_return QList<SubtitleCue>(); },
+        [](const QString &, const Json &) -> QCoro::Task<Json> { co_return Json{{"queued", true}}; },
+        {}};
+    auto session = std::make_unique<StudySession>(std::move(deps), course, study.dialogs, study.danmakuPreference);
+    session->player()->open(course);
+    return session;
+}
+
+// The study page shown at 1280 by 800, playing its first lesson.
+struct PlayingPage
+{
+    bool open()
+    {
+        QQuickItem *page = ui.load(studySource, {{"services", QVariant::fromValue(&study.services)}}, {1280, 800});
+        controller = controllerOf(page);
+        if (!controller || !study.clock.runUntil([&] { return controller->property("ready").toBool(); }, 30s))
+            return false;
+        engine = qobject_cast<FakeVideoEngine *>(controller->property("engine").value<QObject *>());
+        seek = controller->property("seek").value<QObject *>();
+        return engine && seek && waitForFrame(ui.window);
+    }
+    bool seeking() const { return seek->property("seeking").toBool(); }
+
+    Study study;
+    ComponentHost ui;
+    QObject *controller = nullptr;
+    FakeVideoEngine *engine = nullptr;
+    QObject *seek = nullptr;
+};
+
+// The glyph drawn on the cover of the lesson item of that row.
+QString coverGlyphOf(const ComponentHost &ui, int row)
+{
+    const QQuickItem *item = ui.find(QStringLiteral("lessonItem_%1").arg(row));
+    for (QQuickItem *glyph : ui.findAll(QStringLiteral("lessonCoverGlyph"))) {
+        if (item && item->isAncestorOf(glyph))
+            return glyph->isVisible() ? glyph->property("text").toString() : QStringLiteral("<hidden>");
+    }
+    return QStringLiteral("<missing>");
 }
 
 } // namespace
@@ -351,7 +418,8 @@ private slots:
         QCOMPARE(stageHeight - inStage(cue, ui).bottom(), 22.0);
         QVERIFY(!ui.find("stageTopBar")->isVisible());
         QVERIFY(!ui.find("stagePlayButton")->isVisible());
-        QMetaObject::invokeMethod(stageControls(page), "toggleControls");
+        QVERIFY(waitForFrame(ui.window));
+        WindowProbe::click(&ui.window, ui.find("stageGestures"));
         QTRY_COMPARE(inStage(chip, ui).top(), 64.0);
         QCOMPARE(stageHeight - inStage(cue, ui).bottom(), 92.0);
         for (const char *name : {"stageTopBar", "stagePlayButton", "stageBackwardButton", "stageForwardButton",
@@ -360,17 +428,18 @@ private slots:
         QVERIFY(!ui.find("morePanel")->isVisible());
         QVERIFY(!ui.find("speedChip")->isVisible());
 
-        // A long press boosts: the speed chip; sliding right locks it.
-        QObject *controls = stageControls(page);
-        QMetaObject::invokeMethod(controls, "pressBoost");
-        QVERIFY(study.clock.runUntil([&] { return ui.find("speedChip")->isVisible(); }, 5s));
-        QCOMPARE(shownText(ui.find("speedChip")), QStringLiteral("2.0x 长按加速"));
+        // A long press in a side zone boosts: the speed chip; sliding right locks it.
         page->setSize({1280, 800});
         ui.window.resize(1280, 800);
         QVERIFY(waitForFrame(ui.window));
+        const QPoint zone = at(ui.find("stageGestures"), 0.25, 0.6);
+        QTest::mousePress(&ui.window, Qt::LeftButton, {}, zone);
+        QVERIFY(QTest::qWaitFor([&] { return ui.find("speedChip")->isVisible(); }, 10000));
+        QCOMPARE(shownText(ui.find("speedChip")), QStringLiteral("2.0x 长按加速"));
+        QVERIFY(waitForFrame(ui.window));
         ui.screenshot("study-1280-boosting");
-        QMetaObject::invokeMethod(controls, "slideBoost", Q_ARG(double, 60));
-        QMetaObject::invokeMethod(controls, "releaseBoost");
+        QTest::mouseMove(&ui.window, zone + QPoint(60, 0));
+        QTest::mouseRelease(&ui.window, Qt::LeftButton, {}, zone + QPoint(60, 0));
         QCOMPARE(shownText(ui.find("speedChip")), QStringLiteral("2.0x 已锁定 · 点按恢复"));
         QVERIFY(waitForFrame(ui.window));
         ui.screenshot("study-1280-locked");
@@ -378,11 +447,17 @@ private slots:
         WindowProbe::click(&ui.window, ui.find("speedChip"));
         QVERIFY(study.clock.runUntil([&] { return !ui.find("speedChip")->isVisible(); }, 5s));
 
-        // Narrow, paused with the controls shown.
+        // Narrow, paused with the controls shown: the panel below the stage, no skip buttons
+        // at the edges, no lesson title above the bar.
         page->setSize({820, 700});
         ui.window.resize(820, 700);
-        QMetaObject::invokeMethod(controls, "togglePlay");
+        QMetaObject::invokeMethod(stageControls(page), "togglePlay");
         QVERIFY(study.clock.runUntil([&] { return !controller->property("playing").toBool(); }, 5s));
+        QTRY_COMPARE(panel->x(), 0.0);
+        QVERIFY(panel->y() >= card->height());
+        QVERIFY(ui.find("stageControlBar")->isVisible());
+        QVERIFY(!ui.find("stageForwardButton")->isVisible());
+        QVERIFY(!ui.find("controlBarLessonTitle")->isVisible());
         QVERIFY(waitForFrame(ui.window));
         ui.screenshot("study-820-paused");
     }
@@ -439,6 +514,223 @@ private slots:
         QVERIFY(study.clock.runUntil([&] { return controller->property("ready").toBool(); }, 30s));
         QCOMPARE(study.authCalls(), calls + 1);
         QTRY_VERIFY(!ui.find("stageStatusColumn")->isVisible());
+    }
+
+    // The summary shows where the opened lesson stands from the first frame on, while it
+    // loads and after a refused authorisation, not only once it plays.
+    void summaryShowsTheLessonFromTheStart_data()
+    {
+        QTest::addColumn<QString>("lessonId");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("percent");
+        QTest::addColumn<double>("bar");
+        QTest::newRow("unwatched") << QStringLiteral("L2") << false << QStringLiteral("0%") << 0.0;
+        QTest::newRow("unwatched, refused") << QStringLiteral("L2") << true << QStringLiteral("0%") << 0.0;
+        QTest::newRow("half watched") << QStringLiteral("L3") << false << QStringLiteral("50%") << 0.5;
+        QTest::newRow("finished") << QStringLiteral("L1") << false << QStringLiteral("已完成 100%") << 1.0;
+    }
+
+    void summaryShowsTheLessonFromTheStart()
+    {
+        QFETCH(QString, lessonId);
+        QFETCH(bool, refused);
+        QFETCH(QString, percent);
+        QFETCH(double, bar);
+
+        Json answer = catalogueAnswer();
+        answer["courses"][0]["lessons"].push_back(
+            {{"id", "L3"}, {"title", "第3讲 微分"}, {"progress", {{"positionMs", 150000}, {"durationMs", 300000}}}});
+        Study study(answer);
+        if (refused)
+            study.script.answer(QStringLiteral("authPlayback"), Json{{"success", false}, {"msg", "暂无播放权限"}});
+        ComponentHost ui;
+        QQuickItem *page = ui.load(studySourceAt(lessonId), {{"services", QVariant::fromValue(&study.services)}},
+                                   {1280, 800});
+        QVERIFY(page);
+        QObject *controller = controllerOf(page);
+        QVERIFY(controller && !controller->property("ready").toBool());
+        QVERIFY(waitForFrame(ui.window));
+        QCOMPARE(shownText(ui.find("summaryPercentChip")), percent);
+        QCOMPARE(ui.find("summaryProgress")->property("value").toDouble(), bar);
+
+        if (refused)
+            QVERIFY(study.clock.runUntil([&] { return controller->property("hasError").toBool(); }, 30s));
+        else
+            QVERIFY(study.clock.runUntil([&] { return controller->property("ready").toBool(); }, 30s));
+        if (refused || lessonId != QLatin1String("L3")) // a played lesson moves on from its saved point
+            QCOMPARE(shownText(ui.find("summaryPercentChip")), percent);
+    }
+
+    // The controls hide 4 s after the last interaction: a skip button counts, and a drag of
+    // the position bar keeps them for as long as it is held, then ends in one seek to where
+    // the thumb was let go.
+    void controlsStayWhileUsed()
+    {
+        PlayingPage shown;
+        QVERIFY(shown.open());
+        Study &study = shown.study;
+        ComponentHost &ui = shown.ui;
+        FakeVideoEngine *engine = shown.engine;
+        QQuickItem *bar = ui.find("stageControlBar");
+
+        // Runs the clock to `ms` after `from`.
+        const auto runTo = [&](qint64 from, qint64 ms) {
+            study.clock.runFor(std::chrono::milliseconds(from + ms - study.clock.nowMs()));
+        };
+
+        WindowProbe::click(&ui.window, ui.find("stageGestures"));
+        QTRY_VERIFY(bar->isVisible());
+        study.clock.runFor(3s);
+        QVERIFY(waitForFrame(ui.window));
+        const qint64 skipped = study.clock.nowMs();
+        WindowProbe::click(&ui.window, ui.find("stageForwardButton"));
+        QVERIFY(study.clock.runUntil([&] { return !shown.seeking(); }, 2s));
+        runTo(skipped, 3900);
+        QVERIFY(bar->isVisible());
+        runTo(skipped, 4100);
+        QVERIFY(!bar->isVisible());
+
+        WindowProbe::click(&ui.window, ui.find("stageGestures"));
+        QTRY_VERIFY(bar->isVisible());
+        QVERIFY(waitForFrame(ui.window));
+        QQuickItem *slider = ui.find("positionBar");
+        const qsizetype seeks = engine->seeks().size();
+        const double startValue = slider->property("visualPosition").toDouble();
+        QTest::mousePress(&ui.window, Qt::LeftButton, {}, at(slider, startValue, 0.5));
+        for (const double share : {0.4, 0.5, 0.6})
+            QTest::mouseMove(&ui.window, at(slider, share, 0.5));
+        study.clock.runFor(6s);
+        QVERIFY(bar->isVisible() && slider->isEnabled());
+        QVERIFY(slider->property("pressed").toBool());
+        QCOMPARE(engine->seeks().size(), seeks);
+        const double released = slider->property("position").toDouble();
+        const qint64 releasedAt = study.clock.nowMs();
+        QTest::mouseRelease(&ui.window, Qt::LeftButton, {}, at(slider, 0.6, 0.5));
+        QVERIFY(study.clock.runUntil([&] { return !shown.seeking(); }, 2s));
+        QCOMPARE(engine->seeks().size(), seeks + 1);
+        QVERIFY(std::abs(engine->seeks().last() - released * engine->duration().count()) < 1000);
+        runTo(releasedAt, 3900);
+        QVERIFY(bar->isVisible());
+        runTo(releasedAt, 4100);
+        QVERIFY(!bar->isVisible());
+    }
+
+    // The gestures on the stage, through its mouse area as a student makes them: a double tap
+    // plays and pauses, a vertical drag sets the brightness on the left and the volume on the
+    // right, a swipe of at least 280 pixels per second skips, and a long press in a side
+    // zone boosts the rate, locking it when slid to the right.
+    void stageGestures()
+    {
+        PlayingPage shown;
+        QVERIFY(shown.open());
+        Study &study = shown.study;
+        ComponentHost &ui = shown.ui;
+        FakeVideoEngine *engine = shown.engine;
+        QQuickItem *area = ui.find("stageGestures");
+
+        // Double taps pause and play again.
+        for (const bool playing : {false, true}) {
+            QTest::mouseClick(&ui.window, Qt::LeftButton, {}, at(area, 0.5, 0.5));
+            QTest::mouseClick(&ui.window, Qt::LeftButton, {}, at(area, 0.5, 0.5));
+            QVERIFY(study.clock.runUntil([&] { return shown.controller->property("playing").toBool() == playing; }, 5s));
+        }
+
+        // Vertical drags: 26 pixels up in two steps.
+        for (const double x : {0.25, 0.75}) {
+            QTest::mousePress(&ui.window, Qt::LeftButton, {}, at(area, x, 0.6));
+            const QPoint start = at(area, x, 0.6);
+            QTest::mouseMove(&ui.window, start - QPoint(0, 13));
+            QTest::mouseMove(&ui.window, start - QPoint(0, 26));
+            QTest::mouseRelease(&ui.window, Qt::LeftButton, {}, start - QPoint(0, 26));
+            QTRY_VERIFY(ui.find("gestureHintText") && ui.find("gestureHintText")->isVisible());
+            QCOMPARE(shownText(ui.find("gestureHintText")), x < 0.5 ? QStringLiteral("亮度 110%") : QStringLiteral("音量 100%"));
+            study.clock.runFor(1s);
+        }
+
+        // Swipes: 28 pixels in 100 ms skip forward, 27 do not, 28 leftwards skip back.
+        const auto swipe = [&](int pixels) {
+            const QPoint start = at(area, 0.5, 0.5);
+            QTest::mousePress(&ui.window, Qt::LeftButton, {}, start);
+            study.clock.runFor(50ms);
+            QTest::mouseMove(&ui.window, start + QPoint(pixels / 2, 0));
+            study.clock.runFor(50ms);
+            QTest::mouseMove(&ui.window, start + QPoint(pixels, 0));
+            QTest::mouseRelease(&ui.window, Qt::LeftButton, {}, start + QPoint(pixels, 0));
+            study.clock.runFor(1s);
+            return study.clock.runUntil([&] { return !shown.seeking(); }, 5s);
+        };
+        qsizetype seeks = engine->seeks().size();
+        QVERIFY(swipe(27));
+        QCOMPARE(engine->seeks().size(), seeks);
+        const qint64 before = engine->position().count();
+        QVERIFY(swipe(28));
+        QCOMPARE(engine->seeks().size(), seeks + 1);
+        QVERIFY(engine->seeks().last() >= before + 15000);
+        QVERIFY(swipe(-28));
+        QCOMPARE(engine->seeks().size(), seeks + 2);
+
+        // A long press above the side zones does nothing; in the left zone it boosts.
+        const int hold = QGuiApplication::styleHints()->mousePressAndHoldInterval();
+        QTest::mousePress(&ui.window, Qt::LeftButton, {}, at(area, 0.1, 0.05));
+        QTest::qWait(hold + 300);
+        QTest::mouseRelease(&ui.window, Qt::LeftButton, {}, at(area, 0.1, 0.05));
+        QVERIFY(!ui.find("speedChip")->isVisible());
+        const QPoint zone = at(area, 0.1, 0.5);
+        QTest::mousePress(&ui.window, Qt::LeftButton, {}, zone);
+        QVERIFY(QTest::qWaitFor([&] { return ui.find("speedChip")->isVisible(); }, hold + 5000));
+        QCOMPARE(shownText(ui.find("speedChip")), QStringLiteral("2.0x 长按加速"));
+        QTest::mouseMove(&ui.window, zone + QPoint(60, 0));
+        QTest::mouseRelease(&ui.window, Qt::LeftButton, {}, zone + QPoint(60, 0));
+        QCOMPARE(shownText(ui.find("speedChip")), QStringLiteral("2.0x 已锁定 · 点按恢复"));
+    }
+
+    // The "目录" tab: the course chips and the danmaku field are the list's first rows and
+    // scroll away with it; a cover carries the play glyph, locked or not, and only a locked
+    // lesson without a cover shows the lock.
+    void lessonListScrollsWithItsToolsAndDrawsCovers()
+    {
+        QTemporaryDir media;
+        QImage cover(148, 84, QImage::Format_RGB32);
+        cover.fill(QColor(0x60, 0x80, 0xA0));
+        QVERIFY(cover.save(media.filePath(QStringLiteral("cover.png"))));
+        MediaFileServer server(media.path(), MediaFileServer::trustedTls());
+        QVERIFY(server.start());
+        PictureNetworkFactory pictures(TestPki::caFile());
+
+        CourseRecord course = player_fixture::course(14);
+        for (LessonRecord &lesson : course.lessons)
+            lesson.published = true;
+        course.lessons[1].coverUrl = server.url(QStringLiteral("cover.png")).toString();
+        course.lessons[2].coverUrl = course.lessons[1].coverUrl;
+        course.lessons[2].published = false;
+        course.lessons[3].published = false;
+        Study study;
+        std::unique_ptr<StudySession> session = sessionOf(study, course);
+        ComponentHost ui;
+        ui.engine.setNetworkAccessManagerFactory(&pictures);
+        QVERIFY(ui.load("import Veltrano.Ui\nLessonListTab {}", {{"session", QVariant::fromValue<QObject *>(session.get())}},
+                        {420, 520}));
+
+        QQuickItem *list = ui.find("lessonList");
+        QQuickItem *tools = ui.find("courseTools");
+        QVERIFY(list && tools);
+        QCOMPARE(list->property("headerItem").value<QQuickItem *>(), tools);
+        QVERIFY(ui.find("danmakuComposerField") && tools->isAncestorOf(ui.find("danmakuComposerField")));
+        const qreal top = tools->mapToItem(list, QPointF(0, 0)).y();
+        QVERIFY(top >= 0 && top < 20);
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        QTRY_VERIFY(tools->mapToItem(list, QPointF(0, tools->height())).y() < 0);
+        QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+        QTRY_VERIFY(tools->mapToItem(list, QPointF(0, 0)).y() >= 0 && tools->mapToItem(list, QPointF(0, 0)).y() <= top);
+
+        const QString play = QStringLiteral("\ue039");
+        const QString lock = QStringLiteral("\ue897");
+        QTRY_COMPARE_WITH_TIMEOUT(coverGlyphOf(ui, 1), play, 10000); // over the cover once it shows
+        QTRY_COMPARE_WITH_TIMEOUT(coverGlyphOf(ui, 2), play, 10000); // locked, with a cover
+        QCOMPARE(coverGlyphOf(ui, 0), play);                          // no cover
+        QCOMPARE(coverGlyphOf(ui, 3), lock);                          // locked, no cover
+        QVERIFY(waitForFrame(ui.window));
+        ui.screenshot("lesson-list-covers");
     }
 
     void lessonTitleAndCueAreShownLiterally()

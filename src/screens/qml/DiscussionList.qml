@@ -29,6 +29,7 @@ ListView {
                 PlainLabel { text: "课堂互动"; font.weight: Font.Bold }
             }
             InteractionComposer {
+                id: discussionComposer
                 objectName: "discussionComposer"
                 Layout.fillWidth: true
                 hint: "写下你的理解、卡点或学习建议"
@@ -36,11 +37,18 @@ ListView {
                 onSubmitted: text => { list.posted(); list.interactions.post(text, LessonInteractions.Comment) } // qmllint disable unqualified
             }
             InteractionComposer {
+                id: questionComposer
                 objectName: "questionComposer"
                 Layout.fillWidth: true
                 hint: "向老师提问，进入本节答疑队列"
                 buttonText: "提问"
                 onSubmitted: text => { list.posted(); list.interactions.post(text, LessonInteractions.Question) } // qmllint disable unqualified
+            }
+            Connections {
+                target: list.interactions // qmllint disable unqualified
+                function onPosted(kind: int, text: string) {
+                    (kind === LessonInteractions.Question ? questionComposer : discussionComposer).accept(text)
+                }
             }
         }
         Flow {

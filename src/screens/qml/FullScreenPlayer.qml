@@ -260,7 +260,10 @@ Rectangle {
             VideoChipButton {
                 objectName: "scheduleButton"
                 text: page.scheduleOpen ? "收起课表" : "课表"
-                onClicked: page.scheduleOpen = !page.scheduleOpen
+                onClicked: {
+                    page.scheduleOpen = !page.scheduleOpen
+                    page.controls.noteInteraction()
+                }
             }
             RoundIconButton {
                 objectName: "exitFullScreenButton"

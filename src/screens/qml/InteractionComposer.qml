@@ -4,20 +4,21 @@ import QtQuick.Layouts
 import Veltrano.Ui
 
 // One text entry of the interaction panels: a rounded field of one to three lines and a
-// tonal button. Pressing the button hands the trimmed text on; when `clearsOnSubmit` the
-// field empties at once (posts and notes), otherwise the host clears it once the send has
-// succeeded (danmaku).
+// tonal button. Pressing the button hands the trimmed text on; the field keeps it until the
+// host says it was accepted, so a refused or failed send loses nothing.
 RowLayout {
     id: composer
     property alias hint: field.placeholderText
     property alias buttonText: button.text
     property alias text: field.text
-    property bool clearsOnSubmit: true
-    property bool busy: false
 
     signal submitted(string text)
 
-    function clear() { field.clear() }
+    // The text sent was accepted: the field empties unless the student has typed on meanwhile.
+    function accept(text: string) {
+        if (field.text.trim() === text)
+            field.clear()
+    }
 
     spacing: 8
 
@@ -48,15 +49,11 @@ RowLayout {
         objectName: composer.objectName + "Button"
         filled: false
         tonal: true
-        enabled: !composer.busy
         Accessible.name: text
         onClicked: {
             const trimmed = field.text.trim()
-            if (trimmed === "")
-                return
-            if (composer.clearsOnSubmit)
-                field.clear()
-            composer.submitted(trimmed)
+            if (trimmed !== "")
+                composer.submitted(trimmed)
         }
     }
 }

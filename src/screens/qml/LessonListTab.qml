@@ -1,14 +1,12 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Veltrano.Ui
 
-// The "目录" tab: three course chips, the danmaku field and the lessons with their group
-// headings. A tap on an unlocked lesson plays it; a locked one does not react. The course
-// tools sit above the list rather than in its header: a list view of Qt 6.4 cannot create
-// a header component of a file with bound components.
+// The "目录" tab: three course chips and the danmaku field as the first rows of the list,
+// scrolling with it, then the lessons with their group headings. A tap on an unlocked lesson
+// plays it; a locked one does not react. The file's components are not bound: a list view
+// of Qt 6.4 never creates a header component of a file with bound components.
 ColumnLayout {
     id: tab
 
@@ -18,64 +16,63 @@ ColumnLayout {
 
     spacing: 0
 
-    ColumnLayout {
-        objectName: "courseTools"
-        visible: tab.courseTools
-        Layout.fillWidth: true
-        Layout.topMargin: 16
-        spacing: 12
-        RowLayout {
-            Layout.fillWidth: true
-            spacing: 8
-            Repeater {
-                model: [{ text: "点赞", glyph: Theme.glyphThumbUp },
-                        { text: "收藏", glyph: Theme.glyphBookmark },
-                        { text: "讲义", glyph: Theme.glyphHandout }]
-                Rectangle {
-                    id: courseChip
-                    required property var modelData
-                    Layout.fillWidth: true
-                    implicitHeight: 36
-                    radius: 18
-                    color: Theme.page
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: modelData.text
-                    Row {
-                        anchors.centerIn: parent
-                        spacing: 4
-                        Text {
-                            textFormat: Text.PlainText
-                            text: courseChip.modelData.glyph
-                            font.family: Theme.iconFamily
-                            font.pixelSize: 16
-                            color: Theme.inkSoft
-                            anchors.verticalCenter: parent.verticalCenter
-                        }
-                        PlainLabel {
-                            text: courseChip.modelData.text
-                            color: Theme.ink
-                            font.pixelSize: 13
-                            anchors.verticalCenter: parent.verticalCenter
+    Component {
+        id: courseToolsHeader
+        ColumnLayout {
+            objectName: "courseTools"
+            width: list.width // qmllint disable unqualified
+            spacing: 12
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                Repeater {
+                    model: [{ text: "点赞", glyph: Theme.glyphThumbUp },
+                            { text: "收藏", glyph: Theme.glyphBookmark },
+                            { text: "讲义", glyph: Theme.glyphHandout }]
+                    Rectangle {
+                        id: courseChip
+                        required property var modelData
+                        Layout.fillWidth: true
+                        implicitHeight: 36
+                        radius: 18
+                        color: Theme.page
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: modelData.text
+                        Row {
+                            anchors.centerIn: parent
+                            spacing: 4
+                            Text {
+                                textFormat: Text.PlainText
+                                text: courseChip.modelData.glyph
+                                font.family: Theme.iconFamily
+                                font.pixelSize: 16
+                                color: Theme.inkSoft
+                                anchors.verticalCenter: parent.verticalCenter
+                            }
+                            PlainLabel {
+                                text: courseChip.modelData.text
+                                color: Theme.ink
+                                font.pixelSize: 13
+                                anchors.verticalCenter: parent.verticalCenter
+                            }
                         }
                     }
                 }
             }
-        }
-        InteractionComposer {
-            id: danmakuRow
-            objectName: "danmakuComposer"
-            Layout.fillWidth: true
-            Layout.bottomMargin: 4
-            hint: "发一条课堂弹幕"
-            buttonText: "发送"
-            // Cleared once the danmaku went out, unless the student has typed on meanwhile.
-            clearsOnSubmit: false
-            onSubmitted: text => tab.session.interactions.sendDanmaku(text)
-            Connections {
-                target: tab.session.interactions.lesson
-                function onDanmakuAnswered(text: string, feedback: actionFeedback) {
-                    if (feedback.ok && danmakuRow.text.trim() === text)
-                        danmakuRow.clear()
+            InteractionComposer {
+                id: danmakuRow
+                objectName: "danmakuComposer"
+                Layout.fillWidth: true
+                Layout.bottomMargin: 14
+                hint: "发一条课堂弹幕"
+                buttonText: "发送"
+                onSubmitted: text => tab.session.interactions.sendDanmaku(text) // qmllint disable unqualified
+                Connections {
+                    target: tab.session.interactions.lesson // qmllint disable unqualified
+                    function onDanmakuAnswered(text: string, feedback: actionFeedback) {
+                        if (feedback.ok)
+                            danmakuRow.accept(text)
+                    }
                 }
             }
         }
@@ -91,6 +88,7 @@ ColumnLayout {
         topMargin: 16
         bottomMargin: 16
         model: tab.session.panel.lessons
+        header: tab.courseTools ? courseToolsHeader : null
         Accessible.name: "课程目录"
 
         delegate: ColumnLayout {
@@ -104,7 +102,7 @@ ColumnLayout {
             required property bool current
             required property string coverUrl
 
-            width: list.width
+            width: list.width // qmllint disable unqualified
             spacing: 6
 
             PlainLabel {
@@ -128,7 +126,7 @@ ColumnLayout {
                 padding: 10
                 focusPolicy: Qt.TabFocus
                 Accessible.name: row.title + " " + row.detail + (row.current ? " 播放中" : "")
-                onClicked: tab.session.panel.selectLesson(row.index)
+                onClicked: tab.session.panel.selectLesson(row.index) // qmllint disable unqualified
                 background: Rectangle {
                     radius: 12
                     color: row.current ? Theme.ink : (item.hovered ? "#EFE8DA" : Theme.page)
@@ -198,7 +196,8 @@ ColumnLayout {
         }
     }
 
-    // The cover, with the plain box when it has none or it fails to load.
+    // The cover with a play glyph over it (a lock is drawn only where there is no cover), or
+    // the plain box when it fails to load.
     component LessonCover: Rectangle {
         id: box
         required property string coverUrl
@@ -226,10 +225,11 @@ ColumnLayout {
             color: Qt.rgba(0, 0, 0, 0.25)
         }
         Text {
+            objectName: "lessonCoverGlyph"
             textFormat: Text.PlainText
             anchors.centerIn: parent
             visible: box.coverUrl === "" || cover.visible
-            text: box.locked ? Theme.glyphLock : Theme.glyphPlayCircle
+            text: box.locked && box.coverUrl === "" ? Theme.glyphLock : Theme.glyphPlayCircle
             font.family: Theme.iconFamily
             font.pixelSize: 22
             color: box.current || cover.visible ? "white" : Theme.inkSoft

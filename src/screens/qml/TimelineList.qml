@@ -25,12 +25,17 @@ ListView {
     header: ColumnLayout {
         width: list.width // qmllint disable unqualified
         InteractionComposer {
+            id: noteComposer
             objectName: "noteComposer"
             Layout.fillWidth: true
             Layout.bottomMargin: 10
             hint: "记录当前时间点笔记"
             buttonText: "保存"
             onSubmitted: text => list.interactions.addNote(text) // qmllint disable unqualified
+        }
+        Connections {
+            target: list.interactions // qmllint disable unqualified
+            function onNoteSaved(text: string) { noteComposer.accept(text) }
         }
     }
 

@@ -4,8 +4,8 @@ import Veltrano.Ui
 // The gestures over a video, reported to its control layer: a tap shows or hides the
 // controls, a double tap plays or pauses, a vertical drag changes the brightness (left
 // half) or the volume (right half), a horizontal drag ends in a fling, and a long press in
-// a side zone boosts the rate, locking it when slid to the right. The thresholds and what
-// the commands do are the control layer's.
+// a side zone boosts the rate, locking it when slid to the right. The thresholds, the
+// fling's speed and what the commands do are the control layer's.
 MouseArea {
     id: area
 
@@ -31,27 +31,11 @@ MouseArea {
         property string axis: ""
         property bool boosting: false
         property bool inZone: false
-        // Recent horizontal positions with their times, for the speed at the release.
-        property var samples: []
 
         function zoneAt(x, y) {
             if (!area.zonesActive || y < area.zoneTop || y > area.height - area.zoneBottom)
                 return false
             return x < area.width * area.zoneShare || x > area.width * (1 - area.zoneShare)
-        }
-        function sample(x) {
-            const now = Date.now()
-            samples.push({ x: x, t: now })
-            while (samples.length > 2 && now - samples[0].t > 100)
-                samples.shift()
-        }
-        function releaseSpeed() {
-            if (samples.length < 2)
-                return 0
-            const first = samples[0]
-            const last = samples[samples.length - 1]
-            const seconds = Math.max(last.t - first.t, 1) / 1000
-            return (last.x - first.x) / seconds
         }
     }
 
@@ -61,6 +45,8 @@ MouseArea {
         onTriggered: area.controls.toggleControls()
     }
 
+    // The controls stay while a press on the video lasts.
+    onPressedChanged: area.controls.setPressHeld(pressed)
     onPressed: mouse => {
         d.startX = mouse.x
         d.startY = mouse.y
@@ -68,8 +54,7 @@ MouseArea {
         d.axis = ""
         d.boosting = false
         d.inZone = d.zoneAt(mouse.x, mouse.y)
-        d.samples = []
-        d.sample(mouse.x)
+        area.controls.startSwipe(mouse.x)
     }
     onPressAndHold: {
         if (d.inZone && d.axis === "") {
@@ -90,7 +75,7 @@ MouseArea {
             area.controls.verticalDrag(d.startX, area.width, mouse.y - d.lastY)
             d.lastY = mouse.y
         } else if (d.axis === "horizontal") {
-            d.sample(mouse.x)
+            area.controls.moveSwipe(mouse.x)
         }
     }
     onReleased: mouse => {
@@ -100,8 +85,7 @@ MouseArea {
             return
         }
         if (d.axis === "horizontal") {
-            d.sample(mouse.x)
-            area.controls.fling(d.releaseSpeed())
+            area.controls.endSwipe(mouse.x)
             return
         }
         if (d.axis !== "")
