@@ -3,10 +3,15 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QTimer>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -54,6 +59,7 @@ bool askOnce(const QString &serverName, std::chrono::milliseconds limit)
 
 SingleInstance::SingleInstance(const QString &folder, const QString &name, QObject *parent)
     : QObject(parent),
+      m_locking(!folder.isEmpty()),
       m_serverName(serverNameFor(folder, name)),
       m_lock(folder + QLatin1Char('/') + name + QStringLiteral(".lock"))
 {
@@ -72,18 +78,39 @@ SingleInstance::~SingleInstance() = default;
 
 std::unique_ptr<SingleInstance> SingleInstance::forCurrentUser()
 {
-    // The runtime folder belongs to the user alone where the platform has one; the name
-    // still differs per user, for platforms whose fallback folder or pipe names are shared.
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty() || !QDir().mkpath(folder))
-        folder = QDir::tempPath();
+    // The name still differs per user, for platforms whose pipe names are shared.
+    const QString folder = privateFolder(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation),
+                                         QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation));
     const QByteArray user = QCryptographicHash::hash(QDir::homePath().toUtf8(), QCryptographicHash::Sha256);
     const QString name = QStringLiteral("veltrano-student-") + QString::fromLatin1(user.toHex().left(16));
     return std::make_unique<SingleInstance>(folder, name);
 }
 
+QString SingleInstance::privateFolder(const QString &runtimeFolder, const QString &cacheFolder)
+{
+    if (!runtimeFolder.isEmpty())
+        return runtimeFolder;
+    if (cacheFolder.isEmpty() || !QDir().mkpath(cacheFolder))
+        return QString();
+    const QString folder = cacheFolder + QStringLiteral("/veltrano-student-instance");
+    constexpr QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    if (QDir().mkdir(folder, ownerOnly))
+        return folder;
+    // It was there: only a real folder of this user's counts, and only the user may enter it.
+    const QFileInfo info(folder);
+    if (info.isSymLink() || !info.isDir())
+        return QString();
+#ifdef Q_OS_UNIX
+    if (info.ownerId() != uint(::geteuid()))
+        return QString();
+#endif
+    return QFile::setPermissions(folder, ownerOnly) ? folder : QString();
+}
+
 bool SingleInstance::claim()
 {
+    if (!m_locking)
+        return true;
     if (!m_lock.tryLock(0))
         return m_lock.error() != QLockFile::LockFailedError;
     // The lock is ours, so a socket left behind belongs to a client that crashed.
