@@ -1,7 +1,6 @@
 #include "interactions/local_capture_dialog.h"
 
 #include "backend/backend_client.h"
-#include "backend/transport_failure.h"
 #include "core/tolerant_readers.h"
 #include "interactions/capture_frame.h"
 #include "interactions/capture_picture_saver.h"
@@ -13,6 +12,7 @@
 namespace {
 
 const QString unconfirmedText = QStringLiteral("授权结果未确认，请在此重试；相同请求不会重复扣次");
+const QString notOpenText = QStringLiteral("后台尚未开放本地截图，本次不扣次数");
 
 std::optional<qint64> numberOf(const Json &object, const char *key)
 {
@@ -112,8 +112,11 @@ QCoro::Task<QString> LocalCaptureDialog::authorize()
         m_remainingShown = remaining;
         emit changed();
     }
-    if (!isTrue(quota, "success") || !isTrue(quota, "enabled") || cleanText(fieldOf(quota, "captureMode")) != QLatin1String("local"))
-        co_return QStringLiteral("后台尚未开放本地截图，本次不扣次数");
+    // A failed read says why (the service, the network); only an answer says "not open".
+    if (!isTrue(quota, "success"))
+        co_return cleanText(fieldOf(quota, "msg"), notOpenText);
+    if (!isTrue(quota, "enabled") || cleanText(fieldOf(quota, "captureMode")) != QLatin1String("local"))
+        co_return notOpenText;
     if (m_picture.isEmpty()) {
         if (remaining && *remaining <= 0)
             co_return QStringLiteral("本课节截图次数已用完");
@@ -134,13 +137,10 @@ QCoro::Task<QString> LocalCaptureDialog::authorize()
         co_await m_deps.backend.call(QString::fromLatin1("createLessonCapture"), std::move(request));
     if (!self)
         co_return QString();
-    if (!isTrue(answer, "success") || !isTrue(answer, "localAuthorized")) {
-        // A lost answer may follow a committed charge: the retry with the same identifier
-        // settles it, which is what the student needs to hear rather than a network text.
-        if (isTransportFailure(answer))
-            co_return unconfirmedText;
+    // Every failure, the service's and the network's included, says why; the retry sends
+    // the same identifier, so a charge committed before an answer was lost is not repeated.
+    if (!isTrue(answer, "success") || !isTrue(answer, "localAuthorized"))
         co_return cleanText(fieldOf(answer, "msg"), unconfirmedText);
-    }
     m_authorized = true;
     if (const std::optional<qint64> left = numberOf(answer, "remaining"))
         m_remainingShown = left;

@@ -154,7 +154,7 @@ void E2eCaptureTest::localPictureOnTheRealEngine()
     LocalCaptureDialog *dialog = capture.localDialog();
     dialog->pressMain();
     QTRY_VERIFY_WITH_TIMEOUT(!dialog->busy(), 20000);
-    QCOMPARE(dialog->status(), QStringLiteral("授权结果未确认，请在此重试；相同请求不会重复扣次"));
+    QCOMPARE(dialog->status(), QStringLiteral("网络连接失败，请检查网络后重试")); // the failure says why
     dialog->pressMain();
     QTRY_VERIFY_WITH_TIMEOUT(!dialog->busy(), 20000);
     QVERIFY2(dialog->saved(), qPrintable(dialog->status()));

@@ -121,7 +121,10 @@ void LocalCaptureDialogTest::press_data()
     QTest::newRow("not authorised, no message") << quotaOf3 << R"({"success":true,"localAuthorized":false})" << 0x80
                                                 << unconfirmedText << "截图并保存（1 次）" << "本课节剩余 3 次" << 0;
     QTest::newRow("answer lost") << quotaOf3 << R"({"success":false,"code":"NETWORK_UNAVAILABLE","msg":"网络连接失败"})"
-                                 << 0x80 << unconfirmedText << "截图并保存（1 次）" << "本课节剩余 3 次" << 0;
+                                 << 0x80 << "网络连接失败" << "截图并保存（1 次）" << "本课节剩余 3 次" << 0;
+    QTest::newRow("quota not read")
+        << R"({"success":false,"code":"SERVICE_UNAVAILABLE","httpStatus":503,"msg":"服务暂时不可用，请稍后重试"})" << ""
+        << 0x80 << "服务暂时不可用，请稍后重试" << "截图并保存（1 次）" << "本课节剩余 3 次" << 0;
     QTest::newRow("no remaining in the answer lowers the count")
         << quotaOf3 << R"({"success":true,"localAuthorized":true})" << 0x80 << savedText << "已保存" << "本课节剩余 2 次"
         << 1;
@@ -167,9 +170,9 @@ void LocalCaptureDialogTest::unconfirmedAuthorisationRetriesTheSameRequestAndPic
 {
     transport().answer(QStringLiteral("getLessonCaptureQuota"), parse(quotaOf3));
     transport().enqueue(QStringLiteral("createLessonCapture"),
-                        parse(R"({"success":false,"code":"NETWORK_UNAVAILABLE","msg":"网络连接失败"})"));
+                        parse(R"({"success":false,"code":"NETWORK_TIMEOUT","msg":"连接超时，请检查网络后重试"})"));
     pressMain();
-    QCOMPARE(dialog().status(), unconfirmedText);
+    QCOMPARE(dialog().status(), QStringLiteral("连接超时，请检查网络后重试"));
 
     // The first charge went through: the quota now reads 0, and the retry must still go out
     // (with the picture already held) and be answered from the first request.

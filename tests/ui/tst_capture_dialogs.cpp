@@ -47,6 +47,8 @@ private slots:
     void cleanup();
     void localDialogSavesAndStaysOpenUntilClosed();
     void cloudDialogShowsTheJobAndItsButtons();
+    void failedRequestShowsItsMessage_data();
+    void failedRequestShowsItsMessage();
 
 private:
     void load() { QVERIFY(m_host->load(dialogsQml, {{"capture", QVariant::fromValue<QObject *>(m_capture)}}, QSize(800, 600))); }
@@ -176,6 +178,62 @@ void CaptureDialogsTest::cloudDialogShowsTheJobAndItsButtons()
     click("cloudCaptureClose");
     QTRY_VERIFY(!m_capture->busy());
     QTRY_VERIFY(!shown("cloudCaptureStatus"));
+}
+
+// A request for the picture that fails shows the failure's own message in either dialog,
+// the dialog's fixed text only when the failure has none, and the retry sends the same
+// request identifier.
+void CaptureDialogsTest::failedRequestShowsItsMessage_data()
+{
+    QTest::addColumn<bool>("cloud");
+    QTest::addColumn<QString>("failure"); // the first answer to createLessonCapture
+    QTest::addColumn<QString>("status");
+
+    const QString unavailable = QStringLiteral(
+        R"({"success":false,"code":"SERVICE_UNAVAILABLE","httpStatus":503,"retryable":true,"msg":"服务暂时不可用，请稍后重试"})");
+    const QString timeout = QStringLiteral(R"({"success":false,"code":"NETWORK_TIMEOUT","retryable":true,"msg":"连接超时，请检查网络后重试"})");
+    const QString refused = QStringLiteral(R"({"success":false,"code":"CAPTURE_LIMIT","msg":"本课节截图次数已用完"})");
+    const QString bare = QStringLiteral(R"({"success":false})");
+    for (const bool cloud : {false, true}) {
+        const QByteArray dialog = cloud ? "cloud, " : "local, ";
+        QTest::newRow(dialog + "503 without an answer") << cloud << unavailable << "服务暂时不可用，请稍后重试";
+        QTest::newRow(dialog + "time-out") << cloud << timeout << "连接超时，请检查网络后重试";
+        QTest::newRow(dialog + "refused") << cloud << refused << "本课节截图次数已用完";
+        QTest::newRow(dialog + "no message")
+            << cloud << bare
+            << (cloud ? QStringLiteral("提交失败，请重试") : QStringLiteral("授权结果未确认，请在此重试；相同请求不会重复扣次"));
+    }
+}
+
+void CaptureDialogsTest::failedRequestShowsItsMessage()
+{
+    QFETCH(bool, cloud);
+    QFETCH(QString, failure);
+    QFETCH(QString, status);
+    const char *statusLabel = cloud ? "cloudCaptureStatus" : "localCaptureStatus";
+    const char *mainButton = cloud ? "cloudCaptureMain" : "localCaptureMain";
+
+    transport().answer(QStringLiteral("getLessonCaptureQuota"),
+                       Json{{"success", true}, {"enabled", true}, {"captureMode", cloud ? "cloud" : "local"},
+                            {"limit", 5}, {"remaining", 3}});
+    transport().enqueue(QStringLiteral("createLessonCapture"), Json::parse(failure.toStdString()));
+    transport().answer(QStringLiteral("createLessonCapture"),
+                       cloud ? parse(R"({"success":true,"jobId":"J1"})")
+                             : parse(R"({"success":true,"localAuthorized":true,"remaining":2})"));
+    transport().answer(QStringLiteral("getLessonCapture"),
+                       parse("{\"success\":true,\"imageUrl\":\"https://127.0.0.1:1/captures/J1.png\"}"));
+    m_capture->capture();
+    QTRY_VERIFY(shown(mainButton) && item(mainButton)->isEnabled());
+    waitOpened(cloud ? "cloudCaptureView" : "localCaptureView");
+
+    click(mainButton);
+    QTRY_COMPARE(textOf(statusLabel), status);
+    QTRY_VERIFY(item(mainButton)->isEnabled());
+    click(mainButton);
+    QTRY_COMPARE(textOf(mainButton), cloud ? QStringLiteral("打开图片保存") : QStringLiteral("已保存"));
+    const QList<Json> requests = transport().sentFor(QStringLiteral("createLessonCapture"));
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests[1]["captureRequestId"], requests[0]["captureRequestId"]);
 }
 
 QTEST_MAIN(CaptureDialogsTest)
