@@ -6,9 +6,14 @@
 #include <QList>
 #include <QStringList>
 
-// Everything one `listLessonInteractions` answer says about a lesson, read tolerantly.
+// Everything one `listLessonInteractions` answer says about a lesson, read tolerantly: each
+// list on its own, so that one that is malformed (not a list) reads as empty while the others
+// load, and each bounded to its first `listCap` entries (the backend sends the newest first).
 struct InteractionsContent
 {
+    // Far more than a student scrolls through, and still a small model.
+    static constexpr int listCap = 2000;
+
     QStringList comments;              // danmaku texts, in the backend's order
     QList<TimelineEntry> timeline;     // notes, then bookmarks, sorted by position
     QList<DiscussionEntry> discussions; // in the backend's order

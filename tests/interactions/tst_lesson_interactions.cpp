@@ -59,7 +59,9 @@ private slots:
     void timelineFromReply();
     void discussionFromReply_data();
     void discussionFromReply();
-    void listsThatAreNotListsCountAsEmpty();
+    void malformedListReadsAsEmpty_data();
+    void malformedListReadsAsEmpty();
+    void listsKeepTheirFirstEntriesOnly();
 
     // loading
     void loadAppliesEverythingAndChipTexts();
@@ -230,15 +232,69 @@ void LessonInteractionsTest::discussionFromReply()
     QCOMPARE(entry->teacherReply, reply);
 }
 
-void LessonInteractionsTest::listsThatAreNotListsCountAsEmpty()
+// One list of the answer that is not a list (a refusal or a fault of the backend) reads as
+// empty; the lesson's other interactions still load.
+void LessonInteractionsTest::malformedListReadsAsEmpty_data()
 {
-    const Json reply = parse(R"({"success":true,"danmaku":{"content":"x"},"notes":"n","snapshots":3,
-        "discussions":[{"content":""},{"content":"留下"},7],"rating":[5]})");
-    const InteractionsContent content = InteractionsContent::fromReply(reply, m_clock.nowMs());
-    QVERIFY(content.comments.isEmpty());
-    QVERIFY(content.timeline.isEmpty());
-    QCOMPARE(content.discussions.size(), 1);
-    QCOMPARE(content.rating, 0);
+    QTest::addColumn<QByteArray>("member");
+    QTest::addColumn<QByteArray>("value");
+    QTest::newRow("danmaku as an object") << QByteArray("danmaku") << QByteArray(R"({"content":"x"})");
+    QTest::newRow("notes as a text") << QByteArray("notes") << QByteArray(R"("n")");
+    QTest::newRow("snapshots as a number") << QByteArray("snapshots") << QByteArray("3");
+    QTest::newRow("discussions refused") << QByteArray("discussions") << QByteArray(R"({"success":false,"msg":"过多"})");
+    QTest::newRow("discussions of no objects") << QByteArray("discussions") << QByteArray(R"([7,"帖",null,[{"content":"x"}]])");
+    QTest::newRow("rating as a list") << QByteArray("rating") << QByteArray("[5]");
+}
+
+void LessonInteractionsTest::malformedListReadsAsEmpty()
+{
+    QFETCH(QByteArray, member);
+    QFETCH(QByteArray, value);
+    Json reply = parse(R"({"success":true,"danmaku":[{"content":"弹"}],"discussions":[{"content":"帖"}],
+        "notes":[{"id":"n1","positionMs":1000,"content":"记"}],"snapshots":[{"id":"s1","positionMs":2000}],
+        "rating":{"score":4}})");
+    reply[member.toStdString()] = Json::parse(value.toStdString());
+    loadLesson(reply);
+
+    QCOMPARE(interactions().comments(), member == "danmaku" ? QStringList() : QStringList{"弹"});
+    QCOMPARE(interactions().discussionCount(), member == "discussions" ? 0 : 1);
+    QStringList timeline;
+    if (member != "notes")
+        timeline.append(QStringLiteral("00:01|记|n1"));
+    if (member != "snapshots")
+        timeline.append(QStringLiteral("截图标记 00:02|截图标记|s1"));
+    QCOMPARE(labels(interactions().timelineEntries()), timeline);
+    QCOMPARE(interactions().rating(), member == "rating" ? 0 : 4);
+}
+
+// However long a list the backend sends, each list keeps its first entries only (the newest).
+void LessonInteractionsTest::listsKeepTheirFirstEntriesOnly()
+{
+    const int sent = InteractionsContent::listCap + 500;
+    Json danmaku = Json::array();
+    Json discussions = Json::array();
+    Json notes = Json::array();
+    Json snapshots = Json::array();
+    // Entries that are dropped anyway do not count towards the bound.
+    discussions.push_back({{"content", ""}});
+    for (int i = 0; i < sent; ++i) {
+        const std::string number = std::to_string(i);
+        danmaku.push_back({{"content", "弹" + number}});
+        discussions.push_back({{"content", "帖" + number}});
+        notes.push_back({{"id", "n" + number}, {"positionMs", 1000 * i}, {"content", "记"}});
+        snapshots.push_back({{"id", "s" + number}, {"positionMs", 1000 * i + 1}});
+    }
+    loadLesson({{"success", true}, {"danmaku", danmaku}, {"discussions", discussions}, {"notes", notes},
+                {"snapshots", snapshots}});
+
+    const int cap = InteractionsContent::listCap;
+    QCOMPARE(interactions().comments().size(), cap);
+    QCOMPARE(interactions().comments().constLast(), QStringLiteral("弹%1").arg(cap - 1));
+    QCOMPARE(interactions().discussionCount(), cap);
+    QCOMPARE(interactions().discussionEntries().constFirst().content, QStringLiteral("帖0"));
+    QCOMPARE(interactions().discussionEntries().constLast().content, QStringLiteral("帖%1").arg(cap - 1));
+    QCOMPARE(interactions().timelineEntries().size(), 2 * cap);
+    QCOMPARE(interactions().timelineEntries().constLast().id, QStringLiteral("s%1").arg(cap - 1));
 }
 
 void LessonInteractionsTest::loadAppliesEverythingAndChipTexts()
