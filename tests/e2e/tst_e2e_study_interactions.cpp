@@ -269,14 +269,21 @@ private slots:
         QTRY_VERIFY(!shown(QStringLiteral("fullScreenPage")));
     }
 
-    // The narrow arrangement: the stage above the panel.
+    // The narrow arrangement: the stage above the panel, each as wide as the page, and the
+    // discussion in the panel's tab.
     void narrowArrangement()
     {
         m_ui.window.resize(820, 700);
         m_page->setSize(QSizeF(820, 700));
+        QQuickItem *stage = m_ui.find(QStringLiteral("stageCard"));
+        QQuickItem *panel = m_ui.find(QStringLiteral("studySidePanel"));
+        QVERIFY(stage && panel);
+        QTRY_COMPARE(panel->x(), stage->x());
+        QVERIFY(panel->y() >= stage->y() + stage->height());
+        QCOMPARE(panel->width(), stage->width());
         click(QStringLiteral("studyTab_1"));
-        m_ui.screenshot(QStringLiteral("study-narrow"));
         QTRY_VERIFY(shown(QStringLiteral("discussionContent")));
+        m_ui.screenshot(QStringLiteral("study-narrow"));
     }
 
 private:

@@ -80,9 +80,12 @@ GrabbedPicture CaptureFrameTest::runGrab(FakeCapturePlayer &player, VirtualClock
 {
     std::optional<GrabbedPicture> result;
     QCoro::Task<> running = keep(grabCapturePicture(player, clock), &result);
-    clock.runUntil([&result] { return result.has_value(); });
-    // The encoding runs on a worker thread in real time.
-    [&result] { QTRY_VERIFY(result.has_value()); }();
+    // The grab runs in virtual time until nothing waits on the clock any more; the encoding
+    // then runs on a worker thread in real time.
+    [&] {
+        QVERIFY(clock.runUntil([&] { return result.has_value() || clock.pendingSleeps() == 0; }));
+        QTRY_VERIFY(result.has_value());
+    }();
     return result.value_or(GrabbedPicture{{}, QStringLiteral("no result")});
 }
 

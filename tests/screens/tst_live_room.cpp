@@ -65,12 +65,12 @@ struct Rooms
 
     void answerWith(Json answer) { script.answer(QStringLiteral("authLivePlayback"), std::move(answer)); }
 
-    // Opens a room and runs until its status leaves the first one.
+    // Opens a room and runs until its status leaves the first one; null when it does not.
     LiveRoom *enter(const QString &liveId = QStringLiteral("V1"))
     {
         room = rooms.open(liveId);
-        if (room)
-            clock.runUntil([this] { return room->statusText() != checking; }, 2min);
+        if (!room || !clock.runUntil([this] { return room->statusText() != checking; }, 2min))
+            return nullptr;
         return room;
     }
 
@@ -214,6 +214,7 @@ void LiveRoomTest::playerFailure()
     fixture.engineScript.initializeFailure = QStringLiteral("loading failed");
     fixture.engineScript.initializeHangs = hangs;
     LiveRoom *room = fixture.enter();
+    QVERIFY(room);
     QCOMPARE(room->statusText(), unavailable);
     QVERIFY(!room->engine());
     QCOMPARE(room->liveUrl(), "");
@@ -236,7 +237,7 @@ void LiveRoomTest::requestKeys()
     QFETCH(QString, displayName);
     Rooms fixture;
     fixture.account.publish({displayName, QStringLiteral("13800000001"), {}, {}});
-    fixture.enter();
+    QVERIFY(fixture.enter());
     QCOMPARE(fixture.authRequests().size(), 1);
     const Json request = fixture.authRequests().at(0);
     QTEST(dataKeys(request), "keys");
@@ -289,6 +290,7 @@ void LiveRoomTest::closingDisposesThePlayer()
 {
     Rooms fixture;
     QPointer<LiveRoom> room = fixture.enter();
+    QVERIFY(room);
     QCOMPARE(room->statusText(), "直播中");
     QPointer<FakeVideoEngine> engine = fixture.engines.at(0);
     room->setInputText(QStringLiteral("草稿"));
@@ -305,6 +307,7 @@ void LiveRoomTest::stageTexts()
     Rooms fixture;
     fixture.answerWith(Json{{"success", false}});
     LiveRoom *first = fixture.enter(QStringLiteral("V1"));
+    QVERIFY(first);
     QCOMPARE(first->title(), "某大学 · 27考研班");
     QCOMPARE(first->subtitle(), "冲刺班 · 王老师");
     QCOMPARE(first->streamChip(), "s-27");
@@ -317,6 +320,7 @@ void LiveRoomTest::stageTexts()
 
     // No course in the catalogue, defaults everywhere, no recording.
     LiveRoom *second = fixture.enter(QStringLiteral("V2"));
+    QVERIFY(second);
     QCOMPARE(second->title(), "我的学习班级");
     QCOMPARE(second->subtitle(), "岚舟教育教研组");
     QCOMPARE(second->streamChip(), "流名待配置");
@@ -329,6 +333,7 @@ void LiveRoomTest::localActions()
 {
     Rooms fixture;
     LiveRoom *room = fixture.enter();
+    QVERIFY(room);
     const int sentBefore = int(fixture.script.sent.size());
     const QStringList initial = {"老师晚上好", "这节课讲院校梯队吗", "已签到"};
     QCOMPARE(room->messages(), initial);

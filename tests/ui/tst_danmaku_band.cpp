@@ -31,9 +31,11 @@ DanmakuBand {
         QQuickItem *fourth = host.find(QStringLiteral("danmakuBubble3"));
         QVERIFY(qAbs(first->property("color").value<QColor>().alphaF() - 0.58) < 0.005);
         QVERIFY(qAbs(fourth->property("color").value<QColor>().alphaF() - 0.42) < 0.005);
-        QCOMPARE(first->y(), 0.0);
-        QCOMPARE(fourth->y(), 0.0);
-        QCOMPARE(host.find(QStringLiteral("danmakuBubble2"))->y(), 68.0);
+        // Three lanes: the fourth and fifth bubbles share the first two.
+        QList<qreal> lanes;
+        for (int index = 0; index < 5; ++index)
+            lanes.append(host.find(QStringLiteral("danmakuBubble%1").arg(index))->y());
+        QCOMPARE(lanes, (QList<qreal>{0, 34, 68, 0, 34}));
         QVERIFY(first->x() <= 800 && first->x() >= -260);
         const QList<QQuickItem *> texts = host.findAll(QStringLiteral("danmakuBubbleText"));
         QCOMPARE(texts.first()->property("text").toString(), QStringLiteral("<b>一</b>"));

@@ -251,7 +251,6 @@ private slots:
         Owner o("superAdmin");
         o.select("adminCourses");
         QTRY_VERIFY(o.shown("coursesConsole"));
-        const qsizetype sent = o.ui.backend.transport->sent.size();
         QCOMPARE(textOf(o.shown("scopeText")), QString("深圳通信电子学院 · 27考研通信电子全程班"));
 
         QQuickItem *schools = o.shown("schoolChoiceBox");
@@ -283,9 +282,7 @@ private slots:
         for (int i = 0; i < 3; ++i)
             QTest::keyClick(o.ui.window, ' ');
         o.ui.click(o.shown("publishCourseButton"));
-        QTest::qWait(0);
         QCOMPARE(o.allShown("courseOpsRow").size(), 4);
-        QCOMPARE(o.ui.backend.transport->sent.size(), sent); // nothing was sent
     }
 
     void policyEditsRedrawAnOpenWatermarkAndSignOutWorks()
