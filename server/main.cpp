@@ -1,7 +1,6 @@
 #include "core/app_version.h"
 #include "core/clock.h"
 #include "server/accounts/account_actions.h"
-#include "server/accounts/password_attempts.h"
 #include "server/accounts/password_verifier.h"
 #include "server/accounts/session_store.h"
 #include "server/captures/capture_actions.h"
@@ -163,13 +162,12 @@ int main(int argc, char *argv[])
     ActionRouter router(database, sessionPolicy);
     addConfigActions(router);
     PasswordVerifier passwordVerifier;
-    PasswordAttempts passwordAttempts(clock);
     MediaLinkSigner mediaLinks(*secret, clock, settings->mediaLinkTtlSeconds);
     MediaLinkSigner coverLinks(MediaLinkSigner::derivedSecret(*secret, "cover links"), clock,
                                settings->mediaLinkTtlSeconds, QStringLiteral("covers"));
     const MediaLibrary mediaLibrary(settings->mediaDir);
     const LessonCovers lessonCovers(coverLinks, mediaLibrary);
-    addAccountActions(router, {sessionPolicy, passwordVerifier, passwordAttempts, lessonCovers});
+    addAccountActions(router, {sessionPolicy, passwordVerifier, lessonCovers});
     addCatalogueActions(router, lessonCovers);
     RateWindow unverifiedSecurityReports(clock, 60, 10 * 60'000);
     addSecurityActions(router, unverifiedSecurityReports);

@@ -37,17 +37,40 @@ QFuture<ActionReply> ready(ActionReply reply)
     return QtFuture::makeReadyFuture(std::move(reply));
 }
 
-ActionReply tooManyAttempts(qint64 waitMs)
+// A wait in whole minutes, rounded up, at least one.
+qint64 minutesOf(qint64 waitMs)
 {
-    const qint64 minutes = std::max<qint64>(1, (waitMs + 59'999) / 60'000);
-    return failureAnswer("TOO_MANY_ATTEMPTS",
-                         QStringLiteral("密码错误次数过多，请 %1 分钟后再试").arg(minutes));
+    return std::max<qint64>(1, (waitMs + 59'999) / 60'000);
 }
 
-// Too many password checks wait already; the client reads 429 as "busy, try again".
+ActionReply tooManyAttempts(qint64 waitMs)
+{
+    return failureAnswer("TOO_MANY_ATTEMPTS",
+                         QStringLiteral("密码错误次数过多，请 %1 分钟后再试").arg(minutesOf(waitMs)));
+}
+
+// Too many password checks wait already, or the server's budget of them is spent; the
+// client reads 429 as "busy, try again".
 ActionReply serviceBusy()
 {
     return {failureAnswer("SERVICE_BUSY", QStringLiteral("服务繁忙，请稍后重试")), 429};
+}
+
+// The refusal when the budget of password checks from the request's address, or of the
+// whole server, is spent.
+std::optional<ActionReply> budgetRefusal(const PasswordAttempts::Budget &budget)
+{
+    switch (budget.state) {
+    case PasswordAttempts::Budget::State::Open:
+        return std::nullopt;
+    case PasswordAttempts::Budget::State::SourceSpent:
+        return ActionReply(failureAnswer("TOO_MANY_ATTEMPTS",
+                                         QStringLiteral("登录尝试过于频繁，请 %1 分钟后再试")
+                                             .arg(minutesOf(budget.waitMs))));
+    case PasswordAttempts::Budget::State::ServerSpent:
+        return serviceBusy();
+    }
+    return std::nullopt;
 }
 
 // What a sign-in sends, read before the request is gone.
@@ -100,25 +123,39 @@ ActionReply completeSignIn(Database &database, const AccountServices &services,
 // A phone that failed too often waits before its password is even checked. An unknown
 // phone is checked against the verifier's decoy at the same cost and counts alike, and both
 // failures read alike, so the answer does not tell which phones have accounts.
+//
+// A sign-in on the device its account is bound to is what a flood cannot fake (device ids
+// are not guessable): it passes the address and server budgets, which a flood spends, and
+// goes ahead in the verifier, so that students keep signing in on their own devices during
+// a flood. Only someone who names the bound device learns from it that the phone has an
+// account.
 QFuture<ActionReply> signIn(const ActionRequest &request, const AccountServices &services)
 {
     const SignInRequest signIn = SignInRequest::of(request.envelope);
-    if (const qint64 waitMs = services.attempts.waitMs(signIn.phone))
+    PasswordAttempts attempts(request.database, request.nowMs);
+    if (const qint64 waitMs = attempts.phoneWaitMs(signIn.phone))
         return ready(tooManyAttempts(waitMs));
+    AccountStore accounts(request.database);
     const std::optional<AccountRow> account =
-        signIn.phone.isEmpty() ? std::nullopt : AccountStore(request.database).findByPhone(signIn.phone);
-    std::optional<QFuture<bool>> check =
-        services.verifier.matches(account ? account->password : services.verifier.decoy(), signIn.password);
+        signIn.phone.isEmpty() ? std::nullopt : accounts.findByPhone(signIn.phone);
+    const bool ownDevice = !signIn.deviceId.isEmpty()
+        && accounts.boundDevice(account ? account->id : 0) == signIn.deviceId;
+    if (!ownDevice) {
+        if (std::optional<ActionReply> refusal = budgetRefusal(attempts.budgetFor(request.source)))
+            return ready(*refusal);
+    }
+    std::optional<QFuture<bool>> check = services.verifier.matches(
+        account ? account->password : services.verifier.decoy(), signIn.password, ownDevice);
     if (!check)
         return ready(serviceBusy());
-    services.attempts.checking(signIn.phone);
+    attempts.checking(signIn.phone, request.source);
 
     Database &database = request.database;
     const qint64 accountId = account ? account->id : 0;
     return check->then(&services.verifier, [&database, services, signIn, accountId](bool matched) {
         if (!matched || accountId == 0)
             return ActionReply(invalidCredentials());
-        services.attempts.succeeded(signIn.phone);
+        PasswordAttempts(database, services.sessions.clock.nowMs()).startAfresh(signIn.phone);
         return completeSignIn(database, services, signIn, accountId);
     });
 }
@@ -155,20 +192,22 @@ ActionReply resume(const ActionRequest &request, const AccountServices &services
 QFuture<ActionReply> deleteAccount(const ActionRequest &request, const AccountServices &services)
 {
     const AccountRow &account = *request.account;
-    if (const qint64 waitMs = services.attempts.waitMs(account.phone))
+    PasswordAttempts attempts(request.database, request.nowMs);
+    if (const qint64 waitMs = attempts.phoneWaitMs(account.phone))
         return ready(tooManyAttempts(waitMs));
+    // The session is the account's own, on its bound device.
     std::optional<QFuture<bool>> check =
-        services.verifier.matches(account.password, textOf(request.envelope, "password"));
+        services.verifier.matches(account.password, textOf(request.envelope, "password"), true);
     if (!check)
         return ready(serviceBusy());
-    services.attempts.checking(account.phone);
+    attempts.checking(account.phone, request.source);
 
     Database &database = request.database;
     return check->then(&services.verifier, [&database, services, account](bool matched) {
         if (!matched)
             return ActionReply(failureAnswer("PASSWORD_INCORRECT",
                                              QStringLiteral("密码不正确，账号未注销")));
-        services.attempts.succeeded(account.phone);
+        PasswordAttempts(database, services.sessions.clock.nowMs()).startAfresh(account.phone);
         // Deleted meanwhile by another request of the same session: nothing is left to do.
         const std::optional<AccountRow> current = AccountStore(database).findById(account.id);
         if (!current || current->phone != account.phone)

@@ -4,23 +4,22 @@ namespace server {
 
 class ActionRouter;
 class LessonCovers;
-class PasswordAttempts;
 class PasswordVerifier;
 struct SessionPolicy;
 
 // What the account actions share: how sessions are made, the password checks off the
-// event loop, the failed attempts per phone and the lesson cover links of the answers.
+// event loop and the lesson cover links of the answers.
 struct AccountServices
 {
     const SessionPolicy &sessions;
     PasswordVerifier &verifier;
-    PasswordAttempts &attempts;
     const LessonCovers &covers;
 };
 
 // loginAppAccount, resumeAppSession, logoutAppSession and deleteMyAppAccount: signing in
-// with phone and password on the account's bound device, resuming a session by its token,
-// ending one, and deleting the signed-in account when its password is given again.
+// with phone and password on the account's bound device (behind the back-off and budgets
+// of PasswordAttempts), resuming a session by its token, ending one, and deleting the
+// signed-in account when its password is given again.
 void addAccountActions(ActionRouter &router, const AccountServices &services);
 
 } // namespace server

@@ -1,6 +1,6 @@
 #include "server/accounts/password_verifier.h"
 
-#include <QtConcurrent/QtConcurrentRun>
+#include <QtConcurrent/qtconcurrenttask.h>
 
 namespace server {
 
@@ -8,6 +8,7 @@ PasswordVerifier::PasswordVerifier(int threads, int maxWaiting, int decoyIterati
                                    QObject *parent)
     : QObject(parent), m_maxWaiting(maxWaiting), m_decoyIterations(decoyIterations)
 {
+    Q_ASSERT(maxWaiting > reservedForPriority);
     m_pool.setMaxThreadCount(threads);
 }
 
@@ -17,12 +18,15 @@ PasswordVerifier::~PasswordVerifier()
 }
 
 std::optional<QFuture<bool>> PasswordVerifier::matches(const PasswordHash &hash,
-                                                       const QString &password)
+                                                       const QString &password, bool priority)
 {
-    if (m_waiting >= m_maxWaiting)
+    if (m_waiting >= m_maxWaiting - (priority ? 0 : reservedForPriority))
         return std::nullopt;
     ++m_waiting;
-    return QtConcurrent::run(&m_pool, [hash, password] { return hash.matches(password); })
+    return QtConcurrent::task([hash, password] { return hash.matches(password); })
+        .onThreadPool(m_pool)
+        .withPriority(priority ? 1 : 0)
+        .spawn()
         .then(this, [this](bool matched) {
             --m_waiting;
             return matched;

@@ -12,12 +12,17 @@ namespace server {
 // Checks passwords against stored hashes on worker threads, so that the PBKDF2 work of a
 // check (about a tenth of a second) never holds up the event loop and the other clients.
 // The number of checks waiting at once is bounded, so that a flood of sign-ins cannot
-// queue unbounded work.
+// queue unbounded work, and part of it is kept for priority checks (an account signing in
+// on its own device), which also go ahead of the others: a flood of other checks can fill
+// only the rest.
 class PasswordVerifier : public QObject
 {
     Q_OBJECT
 
 public:
+    static constexpr int reservedForPriority = 8;
+
+    // maxWaiting must be greater than reservedForPriority.
     explicit PasswordVerifier(int threads = 2, int maxWaiting = 32,
                               int decoyIterations = PasswordHash::defaultIterations,
                               QObject *parent = nullptr);
@@ -27,9 +32,11 @@ public:
     // for a phone without an account, so that timing does not tell which phones have one.
     PasswordHash decoy() const { return PasswordHash({}, {}, m_decoyIterations); }
 
-    // Whether password gives hash, delivered on this object's thread; nullopt when
-    // maxWaiting checks are already waiting.
-    std::optional<QFuture<bool>> matches(const PasswordHash &hash, const QString &password);
+    // Whether password gives hash, delivered on this object's thread; nullopt when as many
+    // checks wait already as this one may join (maxWaiting for a priority check, the rest
+    // without the reserve for another).
+    std::optional<QFuture<bool>> matches(const PasswordHash &hash, const QString &password,
+                                         bool priority = false);
 
 private:
     QThreadPool m_pool;

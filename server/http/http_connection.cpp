@@ -71,11 +71,14 @@ void HttpConnection::onReadyRead()
     case HttpRequestReader::State::Refused:
         refuse(m_reader.refusalStatus());
         return;
-    case HttpRequestReader::State::Complete:
+    case HttpRequestReader::State::Complete: {
         m_requestDeadline.stop();
         m_phase = Phase::Answering;
-        m_routes.dispatch(m_reader.request(), *this);
+        HttpRequest request = m_reader.request();
+        request.peer = m_socket->peerAddress();
+        m_routes.dispatch(request, *this);
         return;
+    }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QHostAddress>
 #include <QStringList>
 
 namespace server {
@@ -15,6 +16,7 @@ struct HttpRequest
     QByteArray path; // as sent, before any query, still percent-encoded
     QHash<QByteArray, QByteArray> headers; // names in lower case
     QByteArray body;
+    QHostAddress peer; // where the connection came from
 
     QByteArray header(const QByteArray &lowerCaseName) const { return headers.value(lowerCaseName); }
 

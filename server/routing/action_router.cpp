@@ -40,7 +40,7 @@ void ActionRouter::addDeferred(const QString &action, SessionRule rule, Deferred
     m_entries.insert(action, {rule, std::move(handler)});
 }
 
-QFuture<ActionReply> ActionRouter::dispatch(const Json &envelope) const
+QFuture<ActionReply> ActionRouter::dispatch(const Json &envelope, const QHostAddress &source) const
 {
     const auto action = envelope.find("action");
     const auto entry = action != envelope.end() && action->is_string()
@@ -54,7 +54,7 @@ QFuture<ActionReply> ActionRouter::dispatch(const Json &envelope) const
             return ready(*session.refusal);
         const ActionRequest request{envelope, m_database,
                                     session.account ? &*session.account : nullptr,
-                                    m_policy.clock.nowMs()};
+                                    m_policy.clock.nowMs(), source};
         QFuture<ActionReply> reply = entry->handler(request);
         if (reply.isFinished() && !reply.isCanceled())
             return ready(reply.result()); // rethrows what the handler's work threw

@@ -5,6 +5,7 @@
 
 #include <QFuture>
 #include <QHash>
+#include <QHostAddress>
 #include <functional>
 
 namespace server {
@@ -13,14 +14,15 @@ class Database;
 struct SessionPolicy;
 
 // What a handler gets: the whole envelope, the database, the account that its session rule
-// found (null under SessionRule::None, and under Optional without a live session) and the
-// time the request is judged at.
+// found (null under SessionRule::None, and under Optional without a live session), the time
+// the request is judged at and the address it came from (null when it came from no network).
 struct ActionRequest
 {
     const Json &envelope;
     Database &database;
     const AccountRow *account;
     qint64 nowMs;
+    QHostAddress source;
 };
 
 // An answer object and the HTTP status it travels with.
@@ -67,7 +69,7 @@ public:
     // refusal; a handler that throws, at once or later, gives INTERNAL_ERROR with HTTP 500,
     // so one faulty request never takes the server down. Ready at once unless the action's
     // handler is deferred.
-    QFuture<ActionReply> dispatch(const Json &envelope) const;
+    QFuture<ActionReply> dispatch(const Json &envelope, const QHostAddress &source = {}) const;
 
 private:
     struct Entry

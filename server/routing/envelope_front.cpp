@@ -26,7 +26,7 @@ void EnvelopeFront::addRoutes(HttpRoutes &routes)
         const std::optional<Json> envelope = parseJson(request.body);
         const bool wellFormed = envelope && envelope->is_object();
         QFuture<ActionReply> reply = wellFormed
-            ? m_router.dispatch(*envelope)
+            ? m_router.dispatch(*envelope, request.peer)
             : QtFuture::makeReadyFuture(
                 ActionReply{failureAnswer("BAD_REQUEST", QStringLiteral("请求格式无效")), 400});
 

@@ -314,6 +314,20 @@ QList<Database::Migration> schemaMigrations()
             QStringLiteral("CREATE INDEX lesson_discussions_by_account"
                            " ON lesson_discussions (account_ref, lesson_ref)"),
         },
+        // 10: password checks that have not succeeded, for a day, by the phone tried (a
+        // digest of it) and the address asking, so that the back-off of a phone and the
+        // budgets of an address and of the server hold alike however many server processes
+        // share the database.
+        {
+            QStringLiteral("CREATE TABLE password_attempts ("
+                           " phone_digest TEXT NOT NULL,"
+                           " source TEXT NOT NULL,"
+                           " at_ms INTEGER NOT NULL)"),
+            QStringLiteral("CREATE INDEX password_attempts_by_phone"
+                           " ON password_attempts (phone_digest, at_ms)"),
+            QStringLiteral("CREATE INDEX password_attempts_by_source ON password_attempts (source, at_ms)"),
+            QStringLiteral("CREATE INDEX password_attempts_by_time ON password_attempts (at_ms)"),
+        },
     };
 }
 

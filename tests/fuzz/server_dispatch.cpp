@@ -9,7 +9,6 @@
 
 #include "core/clock.h"
 #include "server/accounts/account_actions.h"
-#include "server/accounts/password_attempts.h"
 #include "server/accounts/password_hash.h"
 #include "server/accounts/password_verifier.h"
 #include "server/accounts/session_store.h"
@@ -51,7 +50,6 @@ struct Server
     ActionRouter router{database, sessionPolicy};
     // The deployed threads and queue, a decoy of one iteration.
     PasswordVerifier passwordVerifier{2, 32, 1};
-    PasswordAttempts passwordAttempts{clock};
     RateWindow unverifiedSecurityReports{clock, 60, 10 * 60'000};
     MediaLinkSigner mediaLinks{QByteArray(32, 'm'), clock, 3600};
     MediaLinkSigner materialLinks{QByteArray(32, 'l'), clock, 3600, QStringLiteral("materials")};
@@ -66,7 +64,7 @@ struct Server
             qFatal("cannot open the database: %s", qPrintable(database.errorText()));
         seedDemoData(database, clock.nowMs());
         addConfigActions(router);
-        addAccountActions(router, {sessionPolicy, passwordVerifier, passwordAttempts, lessonCovers});
+        addAccountActions(router, {sessionPolicy, passwordVerifier, lessonCovers});
         addCatalogueActions(router, lessonCovers);
         addSecurityActions(router, unverifiedSecurityReports);
         addProgressActions(router);

@@ -11,7 +11,8 @@
 
 // What one client may cost the server, tried against a real server process: a head or
 // body too large, a connection that sends nothing, connections that never finish their
-// TLS handshake, and password hashing that must not hold up everybody else.
+// TLS handshake, password hashing that must not hold up everybody else, and a flood of
+// sign-ins that must not keep students out.
 class TstServerLimits : public QObject
 {
     Q_OBJECT
@@ -22,6 +23,7 @@ private slots:
     void silentConnectionIsClosedAfterTheTimeLimit();
     void halfOpenConnectionsDoNotKeepClientsOut();
     void hashingPasswordsDoesNotHoldUpOtherRequests();
+    void signInsAreServedThroughAFlood();
 };
 
 namespace {
@@ -70,15 +72,17 @@ bool answersConfig(const ServerProcess &server)
 }
 
 // A TLS connection to the server opened ahead of time, so that requests on many of them
-// can be sent in one burst.
+// can be sent in one burst; from a loopback address of its own when one is given.
 class OpenConnection
 {
 public:
-    explicit OpenConnection(const ServerProcess &server)
+    explicit OpenConnection(const ServerProcess &server, const QHostAddress &from = {})
     {
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
         tls.addCaCertificates(server.caFile());
         m_socket.setSslConfiguration(tls);
+        if (!from.isNull())
+            m_socket.bind(from);
         m_socket.connectToHostEncrypted(server.endpoint().host(), quint16(server.endpoint().port()));
     }
 
@@ -97,6 +101,20 @@ public:
         if (m_answer.isEmpty() && m_socket.waitForReadyRead(waitMs))
             m_answer += m_socket.readAll();
         return !m_answer.isEmpty();
+    }
+
+    // The whole answer's body as JSON (the server closes the connection after it); null when
+    // none came within waitMs.
+    Json answer(int waitMs)
+    {
+        const QDeadlineTimer deadline(waitMs);
+        while (m_socket.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
+            if (m_socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
+                m_answer += m_socket.readAll();
+        }
+        m_answer += m_socket.readAll();
+        const qsizetype body = m_answer.indexOf("\r\n\r\n");
+        return body < 0 ? Json() : parseJson(m_answer.mid(body + 4)).value_or(Json());
     }
 
 private:
@@ -205,6 +223,82 @@ void TstServerLimits::hashingPasswordsDoesNotHoldUpOtherRequests()
     QVERIFY2(stillHashing >= signIns / 2, qPrintable(QString::number(stillHashing)));
     for (const auto &connection : pending)
         QVERIFY(connection->hasAnswer(60'000));
+}
+
+namespace {
+
+Json signInEnvelope(const QString &phone, const char *password, const char *deviceId)
+{
+    return {{"action", "loginAppAccount"}, {"phone", toStdString(phone)}, {"password", password},
+            {"deviceId", deviceId}, {"platform", "windows"}};
+}
+
+QString madeUpPhone(int n)
+{
+    return QStringLiteral("139%1").arg(n, 8, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+void TstServerLimits::signInsAreServedThroughAFlood()
+{
+    ServerProcess server;
+    QVERIFY2(server.start({"--seed-demo", "--enable-test-actions"}), qPrintable(server.errorString()));
+    const char *ownDevice = "DV00C0FFEE00C0FFEE";
+    const QHostAddress flooder(QStringLiteral("127.0.0.2"));
+    const QHostAddress otherFlooder(QStringLiteral("127.0.0.3"));
+    // 陈思远's first sign-in binds her device.
+    QVERIFY(isTrue(server.post(signInEnvelope("13800000001", "study2027", ownDevice)).json, "success"));
+
+    // Made-up phones from two addresses at once, more than the password checker takes, and
+    // 陈思远 on her device from one of them last of all.
+    std::vector<std::unique_ptr<OpenConnection>> flood;
+    for (int i = 0; i < 80; ++i)
+        flood.push_back(std::make_unique<OpenConnection>(server, i % 2 ? otherFlooder : flooder));
+    OpenConnection student(server, flooder);
+    for (const auto &connection : flood)
+        QVERIFY(connection->isEncrypted());
+    QVERIFY(student.isEncrypted());
+    for (int i = 0; i < 80; ++i)
+        flood.at(i)->post(signInEnvelope(madeUpPhone(i), "guess", ownDevice));
+    student.post(signInEnvelope("13800000001", "study2027", ownDevice));
+    const Json served = student.answer(60'000);
+    QVERIFY2(isTrue(served, "success"), served.dump().c_str());
+
+    int checkedFromFlooder = 0;
+    for (int i = 0; i < 80; ++i) {
+        const QString code = textOf(flood.at(i)->answer(60'000), "code");
+        QVERIFY2(QStringList({"INVALID_CREDENTIALS", "TOO_MANY_ATTEMPTS", "SERVICE_BUSY"}).contains(code),
+                 qPrintable(code));
+        checkedFromFlooder += i % 2 == 0 && code == QStringLiteral("INVALID_CREDENTIALS");
+    }
+    // The flooding address has its budget of checks and no more, however they are sent.
+    Json refused;
+    for (int n = 100; n < 140 && !refused.contains("code"); ++n) {
+        OpenConnection more(server, flooder);
+        QVERIFY(more.isEncrypted());
+        more.post(signInEnvelope(madeUpPhone(n), "guess", ownDevice));
+        const Json answer = more.answer(60'000);
+        if (textOf(answer, "code") == QStringLiteral("INVALID_CREDENTIALS"))
+            ++checkedFromFlooder;
+        else
+            refused = answer;
+    }
+    QCOMPARE(checkedFromFlooder, 30);
+    QCOMPARE(textOf(refused, "code"), QStringLiteral("TOO_MANY_ATTEMPTS"));
+    QCOMPARE(textOf(refused, "msg"), QStringLiteral("登录尝试过于频繁，请 10 分钟后再试"));
+
+    // A student's first sign-in from an address of its own is served; the flooding address
+    // is served again once its window has passed.
+    OpenConnection newcomer(server, QHostAddress(QStringLiteral("127.0.0.4")));
+    QVERIFY(newcomer.isEncrypted());
+    newcomer.post(signInEnvelope("13800000004", "welcome2027", "DV00000000000000A4"));
+    QVERIFY(isTrue(newcomer.answer(60'000), "success"));
+    QVERIFY(isTrue(server.post({{"action", "advanceServerClock"}, {"ms", 10 * 60'000}}).json, "success"));
+    OpenConnection later(server, flooder);
+    QVERIFY(later.isEncrypted());
+    later.post(signInEnvelope("13800000005", "ranking2027", "DV00000000000000A5"));
+    QVERIFY(isTrue(later.answer(60'000), "success"));
 }
 
 QTEST_GUILESS_MAIN(TstServerLimits)
