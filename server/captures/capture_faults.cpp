@@ -8,6 +8,7 @@ std::optional<CaptureFault> CaptureFaults::fromText(const QString &text)
         {QString(), CaptureFault::None},
         {QStringLiteral("fail"), CaptureFault::Fail},
         {QStringLiteral("hold"), CaptureFault::Hold},
+        {QStringLiteral("stall"), CaptureFault::Stall},
         {QStringLiteral("uncertain"), CaptureFault::Uncertain},
         {QStringLiteral("lose-answer"), CaptureFault::LoseAnswer},
     };

@@ -78,10 +78,25 @@ void CaptureJobs::finish(const QString &jobId, const QByteArray &png, qint64 now
                    {png, nowMs, jobId});
 }
 
+void CaptureJobs::markStarted(const QString &jobId, qint64 nowMs)
+{
+    m_database.run(QStringLiteral("UPDATE captures SET render_started_at_ms = ?"
+                                  " WHERE job_id = ? AND state = 'pending'"),
+                   {nowMs, jobId});
+}
+
 void CaptureJobs::failAndRefund(const QString &jobId, qint64 nowMs)
 {
+    // A job deleted meanwhile stays as its deletion left it.
+    refundWhere(jobId, "deleted_at_ms IS NULL", nowMs);
+}
+
+void CaptureJobs::refundWhere(const QString &jobId, const char *condition, qint64 nowMs)
+{
     m_database.run(QStringLiteral("UPDATE captures SET state = 'failed', charged = 0,"
-                                  " finished_at_ms = ? WHERE job_id = ? AND state = 'pending'"),
+                                  " finished_at_ms = ? WHERE job_id = ? AND state = 'pending'"
+                                  " AND %1")
+                       .arg(QLatin1String(condition)),
                    {nowMs, jobId});
 }
 
@@ -101,8 +116,9 @@ bool CaptureJobs::remove(const QString &jobId, qint64 accountRef, qint64 nowMs)
     m_database.inTransaction([&] {
         if (!find(jobId, accountRef))
             return;
-        // Nothing was delivered for a job still rendering: its unit goes back.
-        failAndRefund(jobId, nowMs);
+        // Nothing was rendered for a job still waiting: its unit goes back. Once the render
+        // has started the unit is spent, so that deleting cannot get renders for free.
+        refundWhere(jobId, "render_started_at_ms IS NULL", nowMs);
         m_database.run(QStringLiteral("UPDATE captures SET image = NULL, deleted_at_ms = ?"
                                       " WHERE job_id = ?"),
                        {nowMs, jobId});

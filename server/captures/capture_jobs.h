@@ -40,16 +40,20 @@ public:
     // Every pending job, oldest first (to resume rendering after a restart).
     QStringList pendingJobIds();
 
+    // The renderer has taken up the job: from now on its unit is spent, deleted or not.
+    void markStarted(const QString &jobId, qint64 nowMs);
     // Stores the rendered picture of a pending job.
     void finish(const QString &jobId, const QByteArray &png, qint64 nowMs);
-    // Marks a pending job failed and gives its unit back, in one statement.
+    // Marks a pending job whose render failed as failed and gives its unit back, in one
+    // statement.
     void failAndRefund(const QString &jobId, qint64 nowMs);
     // The picture of a finished job.
     std::optional<QByteArray> image(const QString &jobId);
 
-    // Deletes the account's job: its picture is dropped, a job still pending is refunded,
-    // and the row stays so that its request id is never charged again. False when the
-    // account has no such job.
+    // Deletes the account's job: its picture is dropped, a job still waiting for the
+    // renderer is refunded (one whose render has started is not: the renderer's work is
+    // done or under way), and the row stays so that its request id is never charged again.
+    // False when the account has no such job.
     bool remove(const QString &jobId, qint64 accountRef, qint64 nowMs);
 
     // The account's jobs, newest first, as learning-archive items: id and captureJobId
@@ -59,6 +63,8 @@ public:
 
 private:
     std::optional<CaptureJob> findWhere(const QString &condition, const QVariantList &values);
+    // Marks the pending job failed and refunds it when condition holds for it too.
+    void refundWhere(const QString &jobId, const char *condition, qint64 nowMs);
 
     Database &m_database;
 };

@@ -81,7 +81,10 @@ CaptureRenderer::~CaptureRenderer()
 
 void CaptureRenderer::enqueue(const QString &jobId)
 {
-    m_queue.enqueue(jobId);
+    const std::optional<CaptureJob> job = CaptureJobs(m_database).find(jobId);
+    if (!job)
+        return;
+    m_queue.push(job->accountRef, jobId);
     if (m_current.isEmpty())
         startNext();
 }
@@ -97,19 +100,49 @@ void CaptureRenderer::release()
     const QStringList held = std::exchange(m_held, {});
     for (const QString &jobId : held)
         enqueue(jobId);
+    if (m_stalled)
+        resumeStalled();
+}
+
+void CaptureRenderer::resumeStalled()
+{
+    const std::optional<CaptureJob> job = CaptureJobs(m_database).find(m_current);
+    if (job && m_faults.faultFor(job->lessonId) == CaptureFault::Stall)
+        return;
+    m_stalled = false;
+    if (!job) { // deleted meanwhile: its unit stays spent
+        m_current.clear();
+        startNext();
+    } else if (!startRender(*job)) {
+        settle({});
+    }
 }
 
 void CaptureRenderer::startNext()
 {
     while (m_current.isEmpty() && !m_queue.isEmpty()) {
-        const std::optional<CaptureJob> job = CaptureJobs(m_database).find(m_queue.dequeue());
+        const std::optional<CaptureJob> job = CaptureJobs(m_database).find(m_queue.pop());
         if (!job || job->state != QStringLiteral("pending"))
             continue; // deleted or settled meanwhile
         const CaptureFault fault = m_faults.faultFor(job->lessonId);
         if (fault == CaptureFault::Hold)
             m_held.append(job->jobId);
-        else if (fault == CaptureFault::Fail || !startRender(*job))
+        else if (fault == CaptureFault::Fail)
             failAndRefund(job->jobId);
+        else
+            begin(*job);
+    }
+}
+
+void CaptureRenderer::begin(const CaptureJob &job)
+{
+    CaptureJobs(m_database).markStarted(job.jobId, m_clock.nowMs());
+    m_current = job.jobId;
+    m_stalled = m_faults.faultFor(job.lessonId) == CaptureFault::Stall;
+    if (!m_stalled && !startRender(job)) {
+        m_current.clear();
+        m_workDir.reset();
+        failAndRefund(job.jobId);
     }
 }
 
@@ -129,7 +162,6 @@ bool CaptureRenderer::startRender(const CaptureJob &job)
     const QStringList arguments = ffmpegArguments(*media, job.positionMs, textFile);
     if (arguments.isEmpty())
         return false;
-    m_current = job.jobId;
     m_output.clear();
     m_outputTooLarge = false;
     m_ffmpeg.setArguments(arguments);

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "server/captures/capture_queue.h"
+
 #include <QObject>
 #include <QProcess>
-#include <QQueue>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -17,11 +18,14 @@ class Database;
 struct CaptureJob;
 class MediaLibrary;
 
-// Renders cloud capture jobs one at a time, off the request path: ffmpeg takes the frame of
-// the lesson's MP4 at the job's position and draws the job's watermark over it (tiled and
-// as a badge in the lower right corner, with the CJK font) into a PNG, which the job keeps.
-// A render that fails, yields no picture or outlasts its time limit fails the job and
-// refunds its unit. Jobs the hold switch keeps back wait until release().
+// Renders cloud capture jobs one at a time, off the request path, taking the accounts with
+// waiting jobs in turn (CaptureQueue): ffmpeg takes the frame of the lesson's MP4 at the
+// job's position and draws the job's watermark over it (tiled and as a badge in the lower
+// right corner, with the CJK font) into a PNG, which the job keeps. A job's render is
+// marked started before it runs (its unit is spent from then on, deleted or not); a render
+// that fails, yields no picture or outlasts its time limit fails the job and refunds its
+// unit. Jobs the hold switch keeps back, and a render the stall switch holds, wait until
+// release().
 class CaptureRenderer : public QObject
 {
     Q_OBJECT
@@ -34,12 +38,18 @@ public:
     void enqueue(const QString &jobId);
     // Queues every job still pending, as after a restart.
     void resumePending();
-    // Queues again the jobs the hold switch kept back; each meets the switches anew.
+    // Queues again the jobs the hold switch kept back, and goes on with a render the stall
+    // switch held; each meets the switches anew.
     void release();
 
 private:
     void startNext();
-    // Starts ffmpeg for the job; false when its media or its work files are missing.
+    // Takes the job up as the current one and starts its render (unless the stall switch
+    // holds it).
+    void begin(const CaptureJob &job);
+    // Goes on with the render the stall switch held, once the switch is off for its lesson.
+    void resumeStalled();
+    // Starts ffmpeg for the current job; false when its media or its work files are missing.
     bool startRender(const CaptureJob &job);
     void onFinished(int exitCode, QProcess::ExitStatus status);
     // Ends the running render with its picture, or as failed when png is empty.
@@ -54,9 +64,10 @@ private:
     const MediaLibrary &m_library;
     const CaptureFaults &m_faults;
     const Clock &m_clock;
-    QQueue<QString> m_queue;
+    CaptureQueue m_queue;
     QStringList m_held;
-    QString m_current; // the job ffmpeg renders; empty while idle
+    QString m_current; // the job being rendered; empty while idle
+    bool m_stalled = false; // the current job's render waits for the stall switch
     QProcess m_ffmpeg;
     QByteArray m_output;
     bool m_outputTooLarge = false;

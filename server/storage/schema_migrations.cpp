@@ -328,6 +328,11 @@ QList<Database::Migration> schemaMigrations()
             QStringLiteral("CREATE INDEX password_attempts_by_source ON password_attempts (source, at_ms)"),
             QStringLiteral("CREATE INDEX password_attempts_by_time ON password_attempts (at_ms)"),
         },
+        // 11: when the renderer took a cloud capture up; from then on its unit is spent,
+        // deleted or not.
+        {
+            QStringLiteral("ALTER TABLE captures ADD COLUMN render_started_at_ms INTEGER"),
+        },
     };
 }
 

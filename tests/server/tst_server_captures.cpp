@@ -28,6 +28,8 @@ private slots:
     void failedJobIsRefunded();
     void heldAndUncertainJobs();
     void onlyTheOwnerSeesAJob();
+    void startedRenderIsSpent();
+    void accountsTakeTurnsAtTheRenderer();
     void pendingJobRendersAfterARestart();
 
 private:
@@ -52,7 +54,9 @@ namespace {
 
 const QHash<QString, QString> demoPasswords = {
     {QStringLiteral("13800000001"), QStringLiteral("study2027")},
+    {QStringLiteral("13800000002"), QStringLiteral("control2027")},
     {QStringLiteral("13800000004"), QStringLiteral("welcome2027")},
+    {QStringLiteral("13800000005"), QStringLiteral("ranking2027")},
 };
 
 Json envelopeFor(const QString &token, const char *action, Json data)
@@ -365,6 +369,57 @@ void TstServerCaptures::onlyTheOwnerSeesAJob()
         QCOMPARE(textOf(call("13800000001", action, {{"jobId", toStdString(jobId)}}), "code"),
                  QStringLiteral("CAPTURE_NOT_FOUND"));
     QCOMPARE(textOf(settled("13800000004", jobId), "state"), QStringLiteral("done"));
+}
+
+// A job deleted once its render has started is not refunded, whether the render is still
+// under way or done: deleting cannot buy renders for free. (A job deleted while it still
+// waits is refunded: heldAndUncertainJobs.)
+void TstServerCaptures::startedRenderIsSpent()
+{
+    const char *me = "13800000002";
+    const char *lesson = "C27-MATH-L01";
+    setFault(lesson, "stall");
+    const QString jobId = textOf(capture(me, lesson, QStringLiteral("c_14_14"), false), "jobId");
+    QVERIFY(!jobId.isEmpty());
+    QCOMPARE(columnOne(m_server.databasePath(),
+                       QStringLiteral("SELECT render_started_at_ms IS NOT NULL FROM captures WHERE job_id = ?"),
+                       {jobId}),
+             QStringList{QStringLiteral("1")});
+
+    QVERIFY(isTrue(call(me, "deleteLessonCapture", {{"jobId", toStdString(jobId)}}), "success"));
+    QCOMPARE(textOf(quota(me, lesson), "remaining"), QStringLiteral("2"));
+    QCOMPARE(chargedUnits(me, lesson), 1);
+
+    // The renderer drops the deleted job and goes on with the next one.
+    setFault(lesson, "");
+    const QString next = textOf(capture(me, lesson, QStringLiteral("c_15_15"), false), "jobId");
+    QCOMPARE(textOf(settled(me, next), "state"), QStringLiteral("done"));
+    QCOMPARE(chargedUnits(me, lesson), 2);
+}
+
+// One student's jobs do not keep another's waiting behind all of them: the renderer takes the
+// accounts with waiting jobs in turn.
+void TstServerCaptures::accountsTakeTurnsAtTheRenderer()
+{
+    const char *busy = "13800000005";
+    const char *other = "13800000002";
+    setFault("C27-COMM-L02", "stall");
+    QStringList busyJobs;
+    for (int i = 0; i < 3; ++i)
+        busyJobs << textOf(capture(busy, "C27-COMM-L02", QStringLiteral("c_turn_%1").arg(i), false), "jobId");
+    const QString otherJob = textOf(capture(other, "C27-MATH-L01", QStringLiteral("c_turn_other"), false), "jobId");
+    QVERIFY(!busyJobs.contains(QString()) && !otherJob.isEmpty());
+    setFault("C27-COMM-L02", "");
+
+    QCOMPARE(textOf(settled(busy, busyJobs.last()), "state"), QStringLiteral("done"));
+    QCOMPARE(textOf(settled(other, otherJob), "state"), QStringLiteral("done"));
+    const auto finishedAt = [this](const QString &jobId) {
+        return columnOne(m_server.databasePath(),
+                         QStringLiteral("SELECT finished_at_ms FROM captures WHERE job_id = ?"), {jobId})
+            .value(0)
+            .toLongLong();
+    };
+    QVERIFY(finishedAt(otherJob) < finishedAt(busyJobs.last()));
 }
 
 void TstServerCaptures::pendingJobRendersAfterARestart()
