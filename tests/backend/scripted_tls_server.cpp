@@ -94,10 +94,19 @@ void ScriptedTlsServer::incomingConnection(qintptr descriptor)
         auto *socket = new QSslSocket(this);
         socket->setSocketDescriptor(descriptor);
         connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
-        const bool trusted = script.peer == Peer::Trusted;
-        socket->setLocalCertificate(trusted ? TestPki::serverCertificate()
-                                            : TestPki::untrustedServerCertificate());
-        socket->setPrivateKey(trusted ? TestPki::serverKey() : TestPki::untrustedServerKey());
+        switch (script.peer) {
+        case Peer::Untrusted:
+            socket->setLocalCertificate(TestPki::untrustedServerCertificate());
+            socket->setPrivateKey(TestPki::untrustedServerKey());
+            break;
+        case Peer::Outside:
+            socket->setLocalCertificate(TestPki::outsideServerCertificate());
+            socket->setPrivateKey(TestPki::outsideServerKey());
+            break;
+        default:
+            socket->setLocalCertificate(TestPki::serverCertificate());
+            socket->setPrivateKey(TestPki::serverKey());
+        }
         socket->setPeerVerifyMode(QSslSocket::VerifyNone);
         serve(socket, script);
         socket->startServerEncryption();

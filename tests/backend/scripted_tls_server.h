@@ -14,6 +14,7 @@ public:
     enum class Peer {
         Trusted,   // certificate signed by the test CA the client trusts
         Untrusted, // certificate signed by an unrelated CA
+        Outside,   // the test CA's certificate that also names a host beyond loopback
         PlainTcp,  // accepts TCP and never starts TLS
     };
     struct Chunk

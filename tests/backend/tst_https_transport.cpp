@@ -331,6 +331,7 @@ void HttpsTransportTest::transportFailures_data()
     QTest::addColumn<int>("requests");
 
     QTest::newRow("certificate from an unknown CA") << peer(Peer::Untrusted) << tlsFailed << 0;
+    QTest::newRow("trusted CA's certificate beyond loopback") << peer(Peer::Outside) << tlsFailed << 0;
     QTest::newRow("closed before the answer") << answering({}, true) << networkUnavailable << 1;
     QTest::newRow("closed during the body") << answering({{0, truncated(200)}}, true) << networkUnavailable << 1;
     QTest::newRow("broken chunk framing")

@@ -14,6 +14,7 @@
 using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(std::chrono::milliseconds)
+Q_DECLARE_METATYPE(MediaFileServer::Tls)
 
 namespace {
 
@@ -211,24 +212,26 @@ private slots:
     }
 
     // A media server the client does not trust never delivers a picture: neither one with a
-    // certificate from another CA, nor the test CA's when only the system store is trusted.
-    // HLS segments on an untrusted server are refused although their playlist is trusted.
+    // certificate from another CA, nor one whose certificate the test CA may not vouch for,
+    // nor the test CA's when only the system store is trusted. HLS segments on an untrusted
+    // server are refused although their playlist is trusted.
     void untrustedServerNeverPlays_data()
     {
-        QTest::addColumn<bool>("certificateOfAnotherCa");
+        QTest::addColumn<MediaFileServer::Tls>("tls");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("caFile");
-        QTest::newRow("mp4, another CA") << true << "clip.mp4" << TestPki::caFile();
-        QTest::newRow("hls, another CA") << true << "hls/index.m3u8" << TestPki::caFile();
-        QTest::newRow("mp4, system store only") << false << "clip.mp4" << QString();
+        QTest::newRow("mp4, another CA") << MediaFileServer::untrustedTls() << "clip.mp4" << TestPki::caFile();
+        QTest::newRow("hls, another CA")
+            << MediaFileServer::untrustedTls() << "hls/index.m3u8" << TestPki::caFile();
+        QTest::newRow("mp4, beyond loopback") << MediaFileServer::outsideTls() << "clip.mp4" << TestPki::caFile();
+        QTest::newRow("mp4, system store only") << MediaFileServer::trustedTls() << "clip.mp4" << QString();
     }
     void untrustedServerNeverPlays()
     {
-        QFETCH(bool, certificateOfAnotherCa);
+        QFETCH(MediaFileServer::Tls, tls);
         QFETCH(QString, path);
         QFETCH(QString, caFile);
-        MediaFileServer server(m_media.folder(), certificateOfAnotherCa ? MediaFileServer::untrustedTls()
-                                                                        : MediaFileServer::trustedTls());
+        MediaFileServer server(m_media.folder(), tls);
         QVERIFY(server.start());
         auto engine = engineFor(server.url(path), caFile);
 

@@ -168,6 +168,7 @@ void TestSubtitleFetcher::failsOnErrorStatusAndUntrustedPeer_data()
     QTest::newRow("404") << Peer::Trusted << 404 << "!subtitle http 404";
     QTest::newRow("redirect is not followed") << Peer::Trusted << 302 << "!subtitle http 302";
     QTest::newRow("untrusted certificate") << Peer::Untrusted << 200 << "!subtitle network SslHandshakeFailedError";
+    QTest::newRow("certificate beyond loopback") << Peer::Outside << 200 << "!subtitle network SslHandshakeFailedError";
 }
 
 void TestSubtitleFetcher::failsOnErrorStatusAndUntrustedPeer()

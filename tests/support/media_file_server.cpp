@@ -56,6 +56,11 @@ MediaFileServer::Tls MediaFileServer::untrustedTls()
     return {TestPki::untrustedServerCertificate(), TestPki::untrustedServerKey()};
 }
 
+MediaFileServer::Tls MediaFileServer::outsideTls()
+{
+    return {TestPki::outsideServerCertificate(), TestPki::outsideServerKey()};
+}
+
 void MediaFileServer::incomingConnection(qintptr descriptor)
 {
     QTcpSocket *socket = m_tls ? new QSslSocket(this) : new QTcpSocket(this);

@@ -35,6 +35,8 @@ public:
     static Tls trustedTls();
     // A certificate for 127.0.0.1 signed by a CA nobody trusts.
     static Tls untrustedTls();
+    // The test CA's certificate for 127.0.0.1 that also names a host its CA may not vouch for.
+    static Tls outsideTls();
 
 protected:
     void incomingConnection(qintptr descriptor) override;

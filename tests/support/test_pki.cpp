@@ -31,3 +31,5 @@ QSslCertificate TestPki::untrustedServerCertificate()
     return QSslCertificate(readPkiFile("untrusted-server.pem"));
 }
 QSslKey TestPki::untrustedServerKey() { return QSslKey(readPkiFile("untrusted-server.key"), QSsl::Rsa); }
+QSslCertificate TestPki::outsideServerCertificate() { return QSslCertificate(readPkiFile("outside-server.pem")); }
+QSslKey TestPki::outsideServerKey() { return QSslKey(readPkiFile("outside-server.key"), QSsl::Rsa); }

@@ -12,4 +12,8 @@ QSslCertificate serverCertificate(); // signed by caFile(), for 127.0.0.1 and lo
 QSslKey serverKey();
 QSslCertificate untrustedServerCertificate(); // signed by an unrelated CA
 QSslKey untrustedServerKey();
+// Signed by caFile() for 127.0.0.1 and also for a host beyond loopback, which the CA's name
+// constraints forbid: no client may accept it.
+QSslCertificate outsideServerCertificate();
+QSslKey outsideServerKey();
 } // namespace TestPki
