@@ -70,13 +70,17 @@ std::optional<ServerSettings> ServerSettings::fromArguments(const QStringList &a
                        "break a lesson's media and captures and move the clock on purpose."));
     const QCommandLineOption maxConnections(
         QStringLiteral("max-connections"),
-        QStringLiteral("Connections open at once (default 128); a new one past it closes the "
-                       "one waiting longest."),
+        QStringLiteral("Connections open at once (default 1024); past it a new one replaces an "
+                       "idle one or waits its turn."),
         QStringLiteral("N"));
     const QCommandLineOption requestTimeLimit(
         QStringLiteral("request-time-limit"),
-        QStringLiteral("Seconds a connection has for its TLS handshake and whole request "
-                       "(default 15)."),
+        QStringLiteral("Seconds a connection has for its TLS handshake and whole request, and "
+                       "each later request from its first byte (default 15)."),
+        QStringLiteral("SECONDS"));
+    const QCommandLineOption idleTimeLimit(
+        QStringLiteral("idle-time-limit"),
+        QStringLiteral("Seconds a connection may stay idle between requests (default 30)."),
         QStringLiteral("SECONDS"));
     const QCommandLineOption listDemoMedia(
         QStringLiteral("list-demo-media"),
@@ -84,7 +88,7 @@ std::optional<ServerSettings> ServerSettings::fromArguments(const QStringList &a
     parser.addOptions({database, port, listen, cert, key, gatewayWrap, setConfig, sessionTtl,
                        seedDemo, mediaDir, mediaSecretFile, mediaLinkTtl, materialLinkTtl,
                        captureLinkTtl, moderationWords, enableTestActions, listDemoMedia,
-                       maxConnections, requestTimeLimit});
+                       maxConnections, requestTimeLimit, idleTimeLimit});
 
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -151,9 +155,11 @@ std::optional<ServerSettings> ServerSettings::fromArguments(const QStringList &a
 
     // Whole numbers from 1, when given.
     int timeLimitSeconds = settings.httpLimits.requestTimeLimitMs / 1000;
+    int idleLimitSeconds = settings.httpLimits.idleTimeLimitMs / 1000;
     const std::pair<const QCommandLineOption *, int *> counts[] = {
         {&maxConnections, &settings.httpLimits.maxConnections},
-        {&requestTimeLimit, &timeLimitSeconds}};
+        {&requestTimeLimit, &timeLimitSeconds},
+        {&idleTimeLimit, &idleLimitSeconds}};
     for (const auto &[option, value] : counts) {
         if (!parser.isSet(*option))
             continue;
@@ -166,6 +172,7 @@ std::optional<ServerSettings> ServerSettings::fromArguments(const QStringList &a
         }
     }
     settings.httpLimits.requestTimeLimitMs = timeLimitSeconds * 1000;
+    settings.httpLimits.idleTimeLimitMs = idleLimitSeconds * 1000;
 
     for (const QString &change : parser.values(setConfig)) {
         const qsizetype equals = change.indexOf(u'=');

@@ -21,13 +21,16 @@ constexpr int lingerMs = 1000;
 
 HttpConnection::HttpConnection(QSslSocket *socket, const HttpRoutes &routes,
                                const HttpLimits &limits, QObject *parent)
-    : QObject(parent), m_socket(socket), m_routes(routes), m_reader(limits)
+    : QObject(parent), m_socket(socket), m_routes(routes), m_limits(limits), m_reader(limits)
 {
     m_socket->setParent(this);
+    m_accepted.start();
     m_lastActivity.start();
     m_requestDeadline.setSingleShot(true);
     m_requestDeadline.callOnTimeout(this, &HttpConnection::onRequestTimeout);
     m_requestDeadline.start(limits.requestTimeLimitMs);
+    m_idleDeadline.setSingleShot(true);
+    m_idleDeadline.callOnTimeout(this, &HttpConnection::closeIdle);
     connect(m_socket, &QSslSocket::readyRead, this, &HttpConnection::onReadyRead);
     connect(m_socket, &QSslSocket::bytesWritten, this, &HttpConnection::sendStreamChunks);
     connect(m_socket, &QSslSocket::encryptedBytesWritten, this, &HttpConnection::sendStreamChunks);
@@ -37,6 +40,11 @@ HttpConnection::HttpConnection(QSslSocket *socket, const HttpRoutes &routes,
 
 HttpConnection::~HttpConnection() = default;
 
+bool HttpConnection::isHandshaking() const
+{
+    return m_phase == Phase::Receiving && !m_socket->isEncrypted();
+}
+
 void HttpConnection::abort()
 {
     if (m_phase == Phase::Closed)
@@ -45,12 +53,21 @@ void HttpConnection::abort()
     m_socket->abort();
 }
 
+void HttpConnection::closeIdle()
+{
+    if (m_phase != Phase::Idle)
+        return;
+    m_phase = Phase::Closing;
+    m_socket->disconnectFromHost(); // disconnected() then finishes
+}
+
 void HttpConnection::finish()
 {
     if (m_phase == Phase::Closed)
         return;
     m_phase = Phase::Closed;
     m_requestDeadline.stop();
+    m_idleDeadline.stop();
     m_stream = {};
     emit closed();
 }
@@ -59,9 +76,26 @@ void HttpConnection::onReadyRead()
 {
     m_lastActivity.restart();
     const QByteArray bytes = m_socket->readAll();
-    if (m_phase != Phase::Receiving)
-        return; // one request per connection; anything after it is not read
-    switch (m_reader.feed(bytes)) {
+    if (m_phase == Phase::Closing || m_phase == Phase::Closed)
+        return;
+    m_reader.feed(bytes);
+    if (m_phase == Phase::Idle) {
+        // The first bytes of the next request: it has the whole time limit from now.
+        m_idleDeadline.stop();
+        m_phase = Phase::Receiving;
+        m_requestDeadline.start(m_limits.requestTimeLimitMs);
+    }
+    if (m_phase == Phase::Receiving) {
+        takeRequest();
+    } else if (m_reader.bufferedBytes() > m_limits.maxHeadBytes + m_limits.maxBodyBytes) {
+        // Sent far ahead of its answers: more than a whole next request waits unread.
+        abort();
+    }
+}
+
+void HttpConnection::takeRequest()
+{
+    switch (m_reader.state()) {
     case HttpRequestReader::State::Reading:
         if (m_reader.awaitsContinue() && !m_continueSent) {
             m_continueSent = true;
@@ -76,6 +110,7 @@ void HttpConnection::onReadyRead()
         m_phase = Phase::Answering;
         HttpRequest request = m_reader.request();
         request.peer = m_socket->peerAddress();
+        m_keepAlive = request.keepAlive;
         m_routes.dispatch(request, *this);
         return;
     }
@@ -93,7 +128,8 @@ void HttpConnection::refuse(int status)
     writeLogLine(QStringLiteral("%1 http refused status=%2")
                      .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs))
                      .arg(status));
-    m_phase = Phase::Answering;
+    m_phase = Phase::Closing;
+    m_requestDeadline.stop();
     const HttpResponse refusal = HttpResponse::text(status, "request refused\n");
     m_socket->write(refusal.head(refusal.body.size()) + refusal.body);
     // What the client is still sending is read and dropped for a moment before closing:
@@ -107,19 +143,17 @@ void HttpConnection::refuse(int status)
 
 void HttpConnection::respond(const HttpResponse &response)
 {
-    if (m_phase == Phase::Closed)
+    if (m_phase != Phase::Answering)
         return;
-    m_phase = Phase::Answering;
-    m_requestDeadline.stop();
-    m_socket->write(response.head(response.body.size()) + response.body);
-    m_socket->disconnectFromHost(); // once everything written has gone out
+    m_socket->write(response.head(response.body.size(), m_keepAlive) + response.body);
+    answered();
 }
 
 void HttpConnection::respondStreamed(const HttpResponse &head, StreamedBody body)
 {
-    if (m_phase == Phase::Closed)
+    if (m_phase != Phase::Answering)
         return;
-    m_socket->write(head.head(body.length));
+    m_socket->write(head.head(body.length, m_keepAlive));
     m_stream = std::move(body);
     sendStreamChunks();
 }
@@ -143,13 +177,43 @@ void HttpConnection::sendStreamChunks()
     }
     if (m_stream.length == 0) {
         m_stream = {};
-        m_socket->disconnectFromHost();
+        answered();
     }
+}
+
+void HttpConnection::answered()
+{
+    if (!m_keepAlive) {
+        m_phase = Phase::Closing;
+        m_socket->disconnectFromHost(); // once everything written has gone out
+        return;
+    }
+    m_phase = Phase::Answered;
+    // The route may still be on the stack with the request in hand: the reader moves on
+    // to the next request only after it has returned.
+    QMetaObject::invokeMethod(this, &HttpConnection::readNextRequest, Qt::QueuedConnection);
+}
+
+void HttpConnection::readNextRequest()
+{
+    if (m_phase != Phase::Answered)
+        return;
+    m_continueSent = false;
+    m_reader.startNext();
+    if (m_reader.awaitsRequest()) {
+        m_phase = Phase::Idle;
+        m_idleDeadline.start(m_limits.idleTimeLimitMs);
+        emit becameIdle();
+        return;
+    }
+    m_phase = Phase::Receiving;
+    m_requestDeadline.start(m_limits.requestTimeLimitMs);
+    takeRequest();
 }
 
 void HttpConnection::respondAndHold(const HttpResponse &head, qint64 announcedLength)
 {
-    if (m_phase == Phase::Closed)
+    if (m_phase != Phase::Answering)
         return;
     m_socket->write(head.head(announcedLength));
 }

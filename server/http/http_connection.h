@@ -13,10 +13,11 @@ namespace server {
 
 class HttpRoutes;
 
-// One accepted connection: the TLS handshake, one request read within the limits, the
-// route's answer (a streamed body goes out chunk by chunk as the peer takes it), then the
-// connection closes. A request that is not complete within the time limit, too large or
-// malformed is answered with its status (when the head got that far) and closed.
+// One accepted connection: the TLS handshake, then one request after another, each read
+// within the limits and answered by its route (a streamed body goes out chunk by chunk as
+// the peer takes it), until the client asks to close or stays idle too long. A request that
+// is not complete within the time limit, too large or malformed is answered with its status
+// (when the head got that far) and the connection closes.
 class HttpConnection : public QObject, private HttpExchange
 {
     Q_OBJECT
@@ -27,25 +28,39 @@ public:
                    QObject *parent = nullptr);
     ~HttpConnection() override;
 
-    // Still waiting for its request (handshake, head or body under way).
-    bool isReceiving() const { return m_phase == Phase::Receiving; }
+    // Between two requests, with nothing of the next one received: closing it loses nothing.
+    bool isIdle() const { return m_phase == Phase::Idle; }
+    // Still in its TLS handshake.
+    bool isHandshaking() const;
+    // Milliseconds since it was accepted.
+    qint64 ageMs() const { return m_accepted.elapsed(); }
     // Milliseconds since a byte last moved either way, or since it was accepted.
     qint64 idleMs() const { return m_lastActivity.elapsed(); }
 
     // Closes at once, whatever is under way.
     void abort();
+    // Closes an idle connection the orderly way (the client sees the end of the stream).
+    void closeIdle();
 
 signals:
     // The connection is over; it may be deleted.
     void closed();
+    // The connection finished an answer and waits for the next request.
+    void becameIdle();
 
 private:
-    enum class Phase { Receiving, Answering, Closed };
+    // Answered: the answer is out and the next request is read once the route has returned.
+    enum class Phase { Receiving, Answering, Answered, Idle, Closing, Closed };
 
     void onReadyRead();
+    // Acts on what the reader has: a whole request is dispatched, a refusal answered.
+    void takeRequest();
     void onRequestTimeout();
     void refuse(int status);
     void sendStreamChunks();
+    // The answer has been handed to the socket: close, or read the next request.
+    void answered();
+    void readNextRequest();
     // The connection is over (its socket closed, or is closing): says so once.
     void finish();
 
@@ -58,10 +73,14 @@ private:
 
     QSslSocket *m_socket;
     const HttpRoutes &m_routes;
+    const HttpLimits &m_limits;
     HttpRequestReader m_reader;
     Phase m_phase = Phase::Receiving;
+    bool m_keepAlive = false; // the request being answered lets the connection go on
     bool m_continueSent = false;
     QTimer m_requestDeadline;
+    QTimer m_idleDeadline;
+    QElapsedTimer m_accepted;
     QElapsedTimer m_lastActivity;
     StreamedBody m_stream;
 };

@@ -4,8 +4,9 @@
 
 namespace server {
 
-// What one connection may cost the server. Every connection answers one request and closes
-// (the clients send Connection: close), so these bound a connection's whole life.
+// What one connection may cost the server. A connection carries one request after another
+// (keep-alive) unless its client asks to close; each request has its own head, body and time
+// limits, and a connection waits only so long between them.
 struct HttpLimits
 {
     // The request line and the headers together; beyond it the answer is 431.
@@ -13,13 +14,16 @@ struct HttpLimits
     // A request body; envelopes are a few hundred bytes, the longest texts a few KiB.
     // Beyond it the answer is 413, before the body is read.
     qsizetype maxBodyBytes = 64 * 1024;
-    // From accepting a connection to having its whole request: the TLS handshake, the head
-    // and the body. A connection that sends too slowly, or nothing, is closed then.
+    // From accepting a connection (the TLS handshake included), or from the first byte of a
+    // later request, to having the whole request. A connection that sends too slowly, or
+    // nothing, is closed then.
     int requestTimeLimitMs = 15'000;
-    // Connections open at once. A new connection past it closes the one that has waited
-    // longest for its request (else the one idle longest), so that connections that never
-    // finish a handshake cannot keep new clients out.
-    int maxConnections = 128;
+    // Connections open at once. Past it, a new connection takes the place of one that is not
+    // in use (idle between requests, else one stuck in its TLS handshake for a while); when
+    // every connection is in use, new ones wait in the listen queue until one closes.
+    int maxConnections = 1024;
+    // How long a connection may stay idle after an answer before it is closed.
+    int idleTimeLimitMs = 30'000;
 };
 
 } // namespace server

@@ -5,14 +5,21 @@
 #include <QList>
 #include <QSslConfiguration>
 #include <QTcpServer>
+#include <QTimer>
+
+class QSslSocket;
 
 namespace server {
 
 class HttpConnection;
 class HttpRoutes;
 
-// The HTTPS port: accepts connections, runs each one's TLS handshake and request through an
-// HttpConnection, and keeps the number open within the limit.
+// The HTTPS port: accepts connections, runs each one's TLS handshake and requests through an
+// HttpConnection, and keeps the number open within the cap. A connection in use (its
+// request being read or answered, or its handshake just begun) is never closed to make
+// room: past the cap a new connection replaces an idle one, else one stuck in its handshake,
+// else it waits its turn, first in the listener's queue and beyond that in the system's
+// listen queue, where the client's connect simply takes longer.
 class HttpListener : public QTcpServer
 {
     Q_OBJECT
@@ -27,14 +34,19 @@ protected:
     void incomingConnection(qintptr socketDescriptor) override;
 
 private:
-    // Closes one connection to make room for a new one: the one that has waited longest for
-    // its request, else the one idle longest.
-    void makeRoom();
+    void serve(QSslSocket *socket);
+    // Closes one connection that is not in use: the one idle longest, else the one longest
+    // in a handshake older than the grace time. False when every connection is in use.
+    bool makeRoom();
+    // Serves the connections waiting in the queue while there is room for them.
+    void serveWaiting();
 
     const HttpRoutes &m_routes;
     const HttpLimits m_limits;
     const QSslConfiguration m_tls;
     QList<HttpConnection *> m_connections;
+    // Looks for room again while connections wait, as handshakes pass their grace time.
+    QTimer m_waitingCheck;
 };
 
 } // namespace server

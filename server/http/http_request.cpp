@@ -31,6 +31,16 @@ std::optional<qint64> contentLength(const QByteArray &text)
     return text.toLongLong();
 }
 
+// Whether a comma-separated header value (already in lower case) lists token.
+bool hasToken(const QByteArray &value, const QByteArray &token)
+{
+    for (const QByteArray &item : value.split(',')) {
+        if (item.trimmed() == token)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QStringList HttpRequest::segments() const
@@ -50,14 +60,28 @@ bool HttpRequestReader::awaitsContinue() const
 
 HttpRequestReader::State HttpRequestReader::feed(const QByteArray &bytes)
 {
-    if (m_state != State::Reading)
+    if (m_state == State::Refused)
         return m_state;
     m_buffer += bytes;
+    if (m_state == State::Complete)
+        return m_state; // the next request's bytes wait for startNext()
     if (!m_headDone) {
         if (readHead() != State::Reading || !m_headDone)
             return m_state;
     }
     return readBody();
+}
+
+HttpRequestReader::State HttpRequestReader::startNext()
+{
+    if (m_state != State::Complete)
+        return m_state;
+    m_state = State::Reading;
+    m_headDone = false;
+    m_scannedTo = 0;
+    m_bodyLength = 0;
+    m_request = {};
+    return feed({});
 }
 
 HttpRequestReader::State HttpRequestReader::refuse(int status)
@@ -105,6 +129,10 @@ HttpRequestReader::State HttpRequestReader::readHead()
         m_request.headers.insert(name, value);
     }
 
+    const QByteArray connection = m_request.header("connection").toLower();
+    m_request.keepAlive = requestLine.at(2) == "HTTP/1.1" ? !hasToken(connection, "close")
+                                                          : hasToken(connection, "keep-alive");
+
     if (m_request.headers.contains("transfer-encoding"))
         return refuse(501);
     if (m_request.headers.contains("content-length")) {
@@ -123,7 +151,7 @@ HttpRequestReader::State HttpRequestReader::readBody()
     if (m_buffer.size() < m_bodyLength)
         return m_state;
     m_request.body = m_buffer.left(m_bodyLength);
-    m_buffer.clear();
+    m_buffer.remove(0, m_bodyLength);
     return m_state = State::Complete;
 }
 

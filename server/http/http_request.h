@@ -17,6 +17,9 @@ struct HttpRequest
     QHash<QByteArray, QByteArray> headers; // names in lower case
     QByteArray body;
     QHostAddress peer; // where the connection came from
+    // The connection may carry another request after this one's answer (HTTP/1.1 unless
+    // "Connection: close"; HTTP/1.0 only with "Connection: keep-alive").
+    bool keepAlive = false;
 
     QByteArray header(const QByteArray &lowerCaseName) const { return headers.value(lowerCaseName); }
 
@@ -25,9 +28,10 @@ struct HttpRequest
     QStringList segments() const;
 };
 
-// Reads one request from the bytes of a connection as they arrive, within the limits: the
-// head is scanned once (never again from its start), a body is taken only with a
-// Content-Length no larger than the limit, and chunked request bodies are not taken.
+// Reads the requests of a connection from its bytes as they arrive, one at a time and each
+// within the limits: the head is scanned once (never again from its start), a body is taken
+// only with a Content-Length no larger than the limit, and chunked request bodies are not
+// taken. Bytes that arrive after a complete request are kept for the next one.
 class HttpRequestReader
 {
 public:
@@ -39,8 +43,15 @@ public:
 
     explicit HttpRequestReader(const HttpLimits &limits) : m_limits(limits) {}
 
-    // Takes the next bytes; bytes after a complete request are ignored.
+    // Takes the next bytes; bytes after a complete request are kept for the next one.
     State feed(const QByteArray &bytes);
+    // Forgets the complete request and reads the next one from the bytes kept after it.
+    State startNext();
+    // Bytes received and not yet part of a request read; the caller bounds them while it
+    // answers (a client that sends far ahead of its answers).
+    qsizetype bufferedBytes() const { return m_buffer.size(); }
+    // Nothing of the next request has arrived yet.
+    bool awaitsRequest() const { return m_state == State::Reading && !m_headDone && m_buffer.isEmpty(); }
 
     State state() const { return m_state; }
     const HttpRequest &request() const { return m_request; }

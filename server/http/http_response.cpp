@@ -35,12 +35,13 @@ HttpResponse HttpResponse::text(int status, const QByteArray &text)
     return {status, {{"Content-Type", "text/plain; charset=utf-8"}}, text};
 }
 
-QByteArray HttpResponse::head(qint64 contentLength) const
+QByteArray HttpResponse::head(qint64 contentLength, bool keepAlive) const
 {
     QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
     for (const auto &[name, value] : headers)
         head += name + ": " + value + "\r\n";
-    head += "Content-Length: " + QByteArray::number(contentLength) + "\r\nConnection: close\r\n\r\n";
+    head += "Content-Length: " + QByteArray::number(contentLength) + "\r\nConnection: "
+        + (keepAlive ? "keep-alive" : "close") + "\r\n\r\n";
     return head;
 }
 

@@ -10,7 +10,7 @@
 namespace server {
 
 // The head of an answer and, unless a body is streamed, its whole body. Content-Length
-// and Connection: close are added when it is written.
+// and Connection are added when it is written.
 struct HttpResponse
 {
     int status = 200;
@@ -20,9 +20,9 @@ struct HttpResponse
     // A short text/plain answer.
     static HttpResponse text(int status, const QByteArray &text);
 
-    // "HTTP/1.1 <status> <reason>\r\n", the headers, Content-Length: contentLength and
-    // Connection: close, and the blank line.
-    QByteArray head(qint64 contentLength) const;
+    // "HTTP/1.1 <status> <reason>\r\n", the headers, Content-Length: contentLength,
+    // Connection: keep-alive or close, and the blank line.
+    QByteArray head(qint64 contentLength, bool keepAlive = false) const;
 };
 
 // A body sent in chunks from a device, so that a large file is never read whole into
@@ -35,7 +35,7 @@ struct StreamedBody
     std::function<void(QByteArray &chunk)> transform;
 };
 
-// How a route answers the one request of a connection; exactly one of these is called.
+// How a route answers a request; exactly one of these is called per request.
 class HttpExchange
 {
 public:

@@ -18,11 +18,14 @@ private slots:
     void refusesAnOversizedBodyBeforeItArrives();
     void asksForTheBodyWhenTheClientWaits();
     void pathSegmentsAreDecodedOneByOne();
+    void keepAliveFollowsVersionAndConnectionHeader_data();
+    void keepAliveFollowsVersionAndConnectionHeader();
+    void readsTheNextRequestFromBytesAlreadyReceived();
 };
 
 namespace {
 
-const HttpLimits limits{1024, 100, 15'000, 8};
+const HttpLimits limits{1024, 100, 15'000, 8, 30'000};
 
 // Feeds bytes in pieces of pieceSize and gives the final state.
 HttpRequestReader::State feedInPieces(HttpRequestReader &reader, const QByteArray &bytes,
@@ -117,6 +120,48 @@ void TstServerHttpRequest::pathSegmentsAreDecodedOneByOne()
              HttpRequestReader::State::Complete);
     QCOMPARE(reader.request().segments(),
              QStringList({"media", "12", "ab", "C27/../x", QStringLiteral("课.mp4")}));
+}
+
+void TstServerHttpRequest::keepAliveFollowsVersionAndConnectionHeader_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<bool>("keepAlive");
+    QTest::newRow("1.1") << QByteArray("GET / HTTP/1.1\r\n\r\n") << true;
+    QTest::newRow("1.1 close") << QByteArray("GET / HTTP/1.1\r\nConnection: Close\r\n\r\n") << false;
+    QTest::newRow("1.1 close among tokens")
+        << QByteArray("GET / HTTP/1.1\r\nConnection: upgrade, close\r\n\r\n") << false;
+    QTest::newRow("1.0") << QByteArray("GET / HTTP/1.0\r\n\r\n") << false;
+    QTest::newRow("1.0 keep-alive")
+        << QByteArray("GET / HTTP/1.0\r\nConnection: keep-alive\r\n\r\n") << true;
+}
+
+void TstServerHttpRequest::keepAliveFollowsVersionAndConnectionHeader()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(bool, keepAlive);
+    HttpRequestReader reader(limits);
+    QCOMPARE(reader.feed(head), HttpRequestReader::State::Complete);
+    QCOMPARE(reader.request().keepAlive, keepAlive);
+}
+
+void TstServerHttpRequest::readsTheNextRequestFromBytesAlreadyReceived()
+{
+    HttpRequestReader reader(limits);
+    // Two requests in one piece, and the start of a third.
+    QCOMPARE(reader.feed("POST /a HTTP/1.1\r\nContent-Length: 2\r\n\r\n{}"
+                         "POST /b HTTP/1.1\r\nContent-Length: 3\r\n\r\n[1]GET /c HT"),
+             HttpRequestReader::State::Complete);
+    QCOMPARE(reader.request().body, "{}");
+    QCOMPARE(reader.startNext(), HttpRequestReader::State::Complete);
+    QCOMPARE(reader.request().path, "/b");
+    QCOMPARE(reader.request().body, "[1]");
+    QCOMPARE(reader.startNext(), HttpRequestReader::State::Reading);
+    QCOMPARE(reader.feed("TP/1.1\r\n\r\n"), HttpRequestReader::State::Complete);
+    QCOMPARE(reader.request().path, "/c");
+    QVERIFY(reader.request().body.isEmpty());
+    QVERIFY(!reader.awaitsRequest());
+    QCOMPARE(reader.startNext(), HttpRequestReader::State::Reading);
+    QVERIFY(reader.awaitsRequest());
 }
 
 QTEST_GUILESS_MAIN(TstServerHttpRequest)

@@ -10,9 +10,9 @@
 #include <memory>
 
 // What one client may cost the server, tried against a real server process: a head or
-// body too large, a connection that sends nothing, connections that never finish their
-// TLS handshake, password hashing that must not hold up everybody else, and a flood of
-// sign-ins that must not keep students out.
+// body too large, a connection that sends nothing or idles, connections that never finish
+// their TLS handshake, more connections than the cap, password hashing that must not hold up
+// everybody else, and a flood of sign-ins that must not keep students out.
 class TstServerLimits : public QObject
 {
     Q_OBJECT
@@ -22,6 +22,9 @@ private slots:
     void oversizedRequestsAreRefused();
     void silentConnectionIsClosedAfterTheTimeLimit();
     void halfOpenConnectionsDoNotKeepClientsOut();
+    void connectionCarriesRequestsUntilTheClientCloses();
+    void idleConnectionIsClosedAfterTheIdleLimit();
+    void connectionsInUseAreNeverCutForNewOnes();
     void hashingPasswordsDoesNotHoldUpOtherRequests();
     void signInsAreServedThroughAFlood();
 };
@@ -66,13 +69,43 @@ QByteArray postHead(qint64 contentLength, const QByteArray &extraHeader = {})
         + extraHeader + "Content-Length: " + QByteArray::number(contentLength) + "\r\n\r\n";
 }
 
+QByteArray postBody(const Json &envelope, const QByteArray &extraHeader = {})
+{
+    const QByteArray body = QByteArray::fromStdString(envelope.dump());
+    return postHead(body.size(), extraHeader) + body;
+}
+
+// The status of each whole answer (head and Content-Length body) at the start of bytes.
+QList<int> statusesOfWholeAnswers(const QByteArray &bytes)
+{
+    QList<int> statuses;
+    qsizetype at = 0;
+    while (true) {
+        const qsizetype headEnd = bytes.indexOf("\r\n\r\n", at);
+        if (headEnd < 0)
+            return statuses;
+        const QByteArray head = bytes.mid(at, headEnd - at).toLower();
+        const qsizetype length = head.indexOf("content-length:");
+        const qint64 bodyBytes = length < 0 ? 0
+            : head.mid(length + 15, head.indexOf("\r\n", length) - length - 15).trimmed().toLongLong();
+        if (headEnd + 4 + bodyBytes > bytes.size())
+            return statuses;
+        statuses.append(head.split(' ').value(1).toInt());
+        at = headEnd + 4 + bodyBytes;
+    }
+}
+
+const Json configRequest = {{"action", "getAppConfig"}};
+
 bool answersConfig(const ServerProcess &server)
 {
     return isTrue(server.post({{"action", "getAppConfig"}}).json, "success");
 }
 
 // A TLS connection to the server opened ahead of time, so that requests on many of them
-// can be sent in one burst; from a loopback address of its own when one is given.
+// can be sent in one burst; from a loopback address of its own when one is given. What
+// arrives is collected as it comes, whether a blocking wait or the event loop drives the
+// socket.
 class OpenConnection
 {
 public:
@@ -83,38 +116,58 @@ public:
         m_socket.setSslConfiguration(tls);
         if (!from.isNull())
             m_socket.bind(from);
+        QObject::connect(&m_socket, &QSslSocket::readyRead, [this] { m_answer += m_socket.readAll(); });
         m_socket.connectToHostEncrypted(server.endpoint().host(), quint16(server.endpoint().port()));
     }
 
     bool isEncrypted() { return m_socket.isEncrypted() || m_socket.waitForEncrypted(20'000); }
 
-    void post(const Json &envelope)
+    void post(const Json &envelope) { write(postBody(envelope)); }
+
+    void write(const QByteArray &bytes)
     {
-        const QByteArray body = QByteArray::fromStdString(envelope.dump());
-        m_socket.write(postHead(body.size()) + body);
+        m_socket.write(bytes);
         m_socket.flush();
+    }
+
+    // The statuses of the answers that have arrived whole.
+    QList<int> answered() const { return statusesOfWholeAnswers(m_answer); }
+
+    // The statuses of the first count answers, waiting at most waitMs for them.
+    QList<int> answers(int count, int waitMs)
+    {
+        const QDeadlineTimer deadline(waitMs);
+        while (answered().size() < count && !deadline.hasExpired()
+               && m_socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))) {
+        }
+        return answered().mid(0, count);
+    }
+
+    // Whether the server closed the connection, waiting at most waitMs for it.
+    bool closedByServer(int waitMs)
+    {
+        const QDeadlineTimer deadline(waitMs);
+        while (m_socket.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired())
+            m_socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+        return m_socket.state() != QAbstractSocket::ConnectedState;
     }
 
     // Whether an answer has arrived, waiting at most waitMs for it.
     bool hasAnswer(int waitMs)
     {
-        if (m_answer.isEmpty() && m_socket.waitForReadyRead(waitMs))
-            m_answer += m_socket.readAll();
+        if (m_answer.isEmpty())
+            m_socket.waitForReadyRead(waitMs);
         return !m_answer.isEmpty();
     }
 
-    // The whole answer's body as JSON (the server closes the connection after it); null when
-    // none came within waitMs.
+    // The first answer's body as JSON, once it has arrived whole (the connection stays
+    // open for more); null when it did not within waitMs.
     Json answer(int waitMs)
     {
-        const QDeadlineTimer deadline(waitMs);
-        while (m_socket.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
-            if (m_socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
-                m_answer += m_socket.readAll();
-        }
-        m_answer += m_socket.readAll();
+        if (answers(1, waitMs).isEmpty())
+            return Json();
         const qsizetype body = m_answer.indexOf("\r\n\r\n");
-        return body < 0 ? Json() : parseJson(m_answer.mid(body + 4)).value_or(Json());
+        return parseJson(m_answer.mid(body + 4)).value_or(Json());
     }
 
 private:
@@ -168,7 +221,7 @@ void TstServerLimits::silentConnectionIsClosedAfterTheTimeLimit()
 void TstServerLimits::halfOpenConnectionsDoNotKeepClientsOut()
 {
     ServerProcess server;
-    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    QVERIFY2(server.start({"--max-connections", "64"}), qPrintable(server.errorString()));
 
     // A flood of connections that never start their handshake: far more than the server
     // keeps open at once, and more arriving all the time.
@@ -191,6 +244,73 @@ void TstServerLimits::halfOpenConnectionsDoNotKeepClientsOut()
     // A client is served while the flood goes on, not once it has ended.
     QVERIFY(answersConfig(server));
     QVERIFY(more.isActive());
+}
+
+void TstServerLimits::connectionCarriesRequestsUntilTheClientCloses()
+{
+    ServerProcess server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    OpenConnection connection(server);
+    QVERIFY(connection.isEncrypted());
+
+    // One request, then two sent at once, then the last one asks to close.
+    connection.post(configRequest);
+    QCOMPARE(connection.answers(1, 20'000), QList<int>({200}));
+    connection.write(postBody(configRequest) + postBody(configRequest));
+    QCOMPARE(connection.answers(3, 20'000), QList<int>({200, 200, 200}));
+    connection.write(postBody(configRequest, "Connection: close\r\n"));
+    QCOMPARE(connection.answers(4, 20'000), QList<int>({200, 200, 200, 200}));
+    QVERIFY(connection.closedByServer(10'000));
+}
+
+void TstServerLimits::idleConnectionIsClosedAfterTheIdleLimit()
+{
+    ServerProcess server;
+    QVERIFY2(server.start({"--idle-time-limit", "1"}), qPrintable(server.errorString()));
+    OpenConnection connection(server);
+    QVERIFY(connection.isEncrypted());
+    connection.post(configRequest);
+    QCOMPARE(connection.answers(1, 20'000), QList<int>({200}));
+    QVERIFY(connection.closedByServer(10'000));
+}
+
+void TstServerLimits::connectionsInUseAreNeverCutForNewOnes()
+{
+    constexpr int cap = 4;
+    ServerProcess server;
+    QVERIFY2(server.start({"--max-connections", QString::number(cap)}),
+             qPrintable(server.errorString()));
+
+    // The cap's worth of connections, each in the middle of a request.
+    const QByteArray request = postBody(configRequest);
+    std::vector<std::unique_ptr<OpenConnection>> inUse;
+    for (int i = 0; i < cap; ++i) {
+        inUse.push_back(std::make_unique<OpenConnection>(server));
+        QVERIFY(inUse.back()->isEncrypted());
+        inUse.back()->write(request.left(20));
+    }
+    // More clients arrive and send their requests; they wait for room.
+    std::vector<std::unique_ptr<OpenConnection>> later;
+    for (int i = 0; i < 2 * cap; ++i) {
+        later.push_back(std::make_unique<OpenConnection>(server));
+        later.back()->write(request);
+    }
+
+    // The requests under way finish and are answered on their connections.
+    for (const auto &connection : inUse)
+        connection->write(request.mid(20));
+    for (const auto &connection : inUse)
+        QCOMPARE(connection->answers(1, 20'000), QList<int>({200}));
+    // Idle now, they give way to the waiting clients, who are all served (the event loop
+    // drives every waiting client's handshake at once).
+    const auto allServed = [&later] {
+        return std::all_of(later.begin(), later.end(), [](const auto &connection) {
+            return connection->answered() == QList<int>({200});
+        });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(allServed(), 30'000);
+    for (const auto &connection : inUse)
+        QVERIFY(connection->closedByServer(10'000));
 }
 
 void TstServerLimits::hashingPasswordsDoesNotHoldUpOtherRequests()
