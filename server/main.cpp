@@ -136,20 +136,31 @@ int main(int argc, char *argv[])
                                    .arg(settings->moderationWordsFile));
 
     Database database;
-    if (!database.open(settings->databasePath) || !database.migrate(schemaMigrations()))
-        return fail(exitFailure, QStringLiteral("database %1: %2")
-                                     .arg(settings->databasePath, database.errorText()));
+    const QString databaseName = settings->database.describe();
+    if (!database.open(settings->database))
+        return fail(exitFailure, QStringLiteral("database %1: %2").arg(databaseName, database.errorText()));
+    // Instances that start at once take turns: the first migrates and seeds, the others
+    // find it done.
+    bool migrated = false;
+    bool configured = true;
     try {
-        AppConfigStore config(database);
-        for (const auto &[key, value] : settings->configChanges) {
-            if (!config.set(key, value, &error))
-                return fail(exitUsage, error);
-        }
-        if (settings->seedDemo)
-            seedDemoData(database, Clock::system().nowMs());
+        database.underStartupLock([&] {
+            migrated = database.migrate(schemaMigrations());
+            if (!migrated)
+                return;
+            AppConfigStore config(database);
+            for (const auto &[key, value] : settings->configChanges)
+                configured = configured && config.set(key, value, &error);
+            if (configured && settings->seedDemo)
+                seedDemoData(database, Clock::system().nowMs());
+        });
     } catch (const DatabaseError &storeError) {
         return fail(exitFailure, QString::fromUtf8(storeError.what()));
     }
+    if (!migrated)
+        return fail(exitFailure, QStringLiteral("database %1: %2").arg(databaseName, database.errorText()));
+    if (!configured)
+        return fail(exitUsage, error);
 
     const QSslCertificate certificate(readFile(settings->certificatePath));
     const QSslKey key = readPrivateKey(settings->keyPath);
@@ -217,10 +228,11 @@ int main(int argc, char *argv[])
     base.setScheme(QStringLiteral("https"));
     base.setHost(settings->listenAddress.toString());
     base.setPort(port);
-    mediaLinks.setBaseUrl(base);
-    coverLinks.setBaseUrl(base);
-    materialLinks.setBaseUrl(base);
-    captureLinks.setBaseUrl(base);
+    const QUrl linkBase = settings->publicUrl.isEmpty() ? base : settings->publicUrl;
+    mediaLinks.setBaseUrl(linkBase);
+    coverLinks.setBaseUrl(linkBase);
+    materialLinks.setBaseUrl(linkBase);
+    captureLinks.setBaseUrl(linkBase);
     // Jobs left pending by the last run render now.
     captureRenderer.resumePending();
     std::printf("listening on %s\n", qPrintable(base.toString()));

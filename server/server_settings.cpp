@@ -11,9 +11,12 @@ std::optional<ServerSettings> ServerSettings::fromArguments(const QStringList &a
     parser.setApplicationDescription(QStringLiteral("Reference backend of the student client."));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption database(QStringLiteral("database"),
-                                      QStringLiteral("SQLite file, created and migrated if new."),
-                                      QStringLiteral("PATH"));
+    const QCommandLineOption database(
+        QStringLiteral("database"),
+        QStringLiteral("sqlite:PATH (or PATH): an SQLite file, created if new; or "
+                       "postgresql://[USER@]HOST[:PORT]/NAME[?passfile=FILE&...]: a PostgreSQL "
+                       "database that several instances share. Migrated at start."),
+        QStringLiteral("DATABASE"));
     const QCommandLineOption port(QStringLiteral("port"),
                                   QStringLiteral("Port to listen on; 0 for any free port."),
                                   QStringLiteral("N"), QStringLiteral("0"));
@@ -44,8 +47,9 @@ std::optional<ServerSettings> ServerSettings::fromArguments(const QStringList &a
                                       QStringLiteral("PATH"));
     const QCommandLineOption mediaSecretFile(
         QStringLiteral("media-secret-file"),
-        QStringLiteral("File holding the secret that signs media links (at least 16 bytes); "
-                       "default: a random secret per start."),
+        QStringLiteral("File holding the secret that signs media, material and capture links "
+                       "(at least 16 bytes); default: a random secret per start. Required with a "
+                       "PostgreSQL database: every instance must read the same file."),
         QStringLiteral("PATH"));
     const QCommandLineOption mediaLinkTtl(QStringLiteral("media-link-ttl"),
                                           QStringLiteral("Lifetime of a signed media link in "
@@ -82,13 +86,18 @@ std::optional<ServerSettings> ServerSettings::fromArguments(const QStringList &a
         QStringLiteral("idle-time-limit"),
         QStringLiteral("Seconds a connection may stay idle between requests (default 30)."),
         QStringLiteral("SECONDS"));
+    const QCommandLineOption publicUrl(
+        QStringLiteral("public-url"),
+        QStringLiteral("Address clients reach the server at, for the links it signs, when it "
+                       "runs behind a balancer (default: https://ADDR:N of --listen and --port)."),
+        QStringLiteral("URL"));
     const QCommandLineOption listDemoMedia(
         QStringLiteral("list-demo-media"),
         QStringLiteral("Print the demo lessons that have media, for scripts/make-media, and exit."));
     parser.addOptions({database, port, listen, cert, key, gatewayWrap, setConfig, sessionTtl,
                        seedDemo, mediaDir, mediaSecretFile, mediaLinkTtl, materialLinkTtl,
                        captureLinkTtl, moderationWords, enableTestActions, listDemoMedia,
-                       maxConnections, requestTimeLimit, idleTimeLimit});
+                       maxConnections, requestTimeLimit, idleTimeLimit, publicUrl});
 
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -107,16 +116,18 @@ std::optional<ServerSettings> ServerSettings::fromArguments(const QStringList &a
     settings.listDemoMedia = parser.isSet(listDemoMedia);
     if (settings.listDemoMedia)
         return settings;
-    settings.databasePath = parser.value(database);
     settings.certificatePath = parser.value(cert);
     settings.keyPath = parser.value(key);
     settings.gatewayWrap = parser.isSet(gatewayWrap);
     settings.seedDemo = parser.isSet(seedDemo);
-    if (settings.databasePath.isEmpty() || settings.certificatePath.isEmpty()
-        || settings.keyPath.isEmpty()) {
+    if (!parser.isSet(database) || settings.certificatePath.isEmpty() || settings.keyPath.isEmpty()) {
         *error = QStringLiteral("--database, --cert and --key are required");
         return std::nullopt;
     }
+    const std::optional<DatabaseLocation> location = DatabaseLocation::parse(parser.value(database), error);
+    if (!location)
+        return std::nullopt;
+    settings.database = *location;
 
     bool portOk = false;
     const uint portNumber = parser.value(port).toUInt(&portOk);
@@ -148,8 +159,22 @@ std::optional<ServerSettings> ServerSettings::fromArguments(const QStringList &a
             return std::nullopt;
         }
     }
+    if (parser.isSet(publicUrl)) {
+        settings.publicUrl = QUrl(parser.value(publicUrl), QUrl::StrictMode);
+        if (!settings.publicUrl.isValid() || settings.publicUrl.scheme() != u"https"
+            || settings.publicUrl.host().isEmpty() || !settings.publicUrl.path(QUrl::FullyEncoded).isEmpty()
+            || settings.publicUrl.hasQuery() || settings.publicUrl.hasFragment()) {
+            *error = QStringLiteral("--public-url takes https://HOST[:PORT]");
+            return std::nullopt;
+        }
+    }
     settings.mediaDir = parser.value(mediaDir);
     settings.mediaSecretFile = parser.value(mediaSecretFile);
+    if (settings.database.isShared() && settings.mediaSecretFile.isEmpty()) {
+        *error = QStringLiteral("a PostgreSQL database needs --media-secret-file, the same file "
+                                "for every instance");
+        return std::nullopt;
+    }
     settings.moderationWordsFile = parser.value(moderationWords);
     settings.enableTestActions = parser.isSet(enableTestActions);
 

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "server/http/http_limits.h"
+#include "server/storage/database_location.h"
 
 #include <QHostAddress>
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QUrl>
 #include <QStringList>
 #include <optional>
 
@@ -14,7 +16,7 @@ namespace server {
 // What the command line asks of the server.
 struct ServerSettings
 {
-    QString databasePath;
+    DatabaseLocation database;
     QHostAddress listenAddress = QHostAddress::LocalHost;
     quint16 port = 0; // 0: any free port
     QString certificatePath;
@@ -28,7 +30,8 @@ struct ServerSettings
     QList<QPair<QString, QString>> configChanges;
     // Folder of the lesson media (one sub-folder per lesson id); empty: no media is served.
     QString mediaDir;
-    // File holding the secret that signs media links; empty: a random secret per start.
+    // File holding the secret that signs media, material and capture links; empty: a random
+    // secret per start (refused with a shared database, whose instances must all sign alike).
     QString mediaSecretFile;
     // How long a signed media link stays valid, in seconds.
     qint64 mediaLinkTtlSeconds = 2 * 60 * 60;
@@ -39,6 +42,9 @@ struct ServerSettings
     // File of the words that hold a danmaku for moderation, one per line; empty: the
     // built-in demo list.
     QString moderationWordsFile;
+    // Where clients reach the server, for the links it signs, when that is not its own
+    // address (behind a balancer); empty: https://<listen address>:<port>.
+    QUrl publicUrl;
     // Registers the actions that tests use to break media and move the clock on purpose.
     bool enableTestActions = false;
     // What one connection may cost; the connection cap and the request time limit can be set.

@@ -37,12 +37,12 @@ void AccountEraser::erase(qint64 accountId, qint64 nowMs)
         m_database.run(
             QStringLiteral("UPDATE accounts SET phone = 'deleted:' || id, name = '',"
                            " real_name = '', display_name = '', disabled = 1,"
-                           " password_hash = X'', password_salt = X'',"
+                           " password_hash = ?, password_salt = ?,"
                            " primary_direction = 'undecided', direction_name = '',"
                            " focus_directions = '', direction_selected_at_ms = 0,"
                            " class_ref = NULL, class_learning_pending = 0, deleted_at_ms = ?"
                            " WHERE id = ?"),
-            {nowMs, accountId});
+            {QByteArray(""), QByteArray(""), nowMs, accountId});
     });
 }
 

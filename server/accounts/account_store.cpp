@@ -6,10 +6,12 @@ namespace server {
 
 namespace {
 
-const QString columns = QStringLiteral(
-    "id, phone, name, real_name, display_name, role, disabled, password_hash, password_salt,"
+// The columns an insert gives; reads take the id first.
+const QString writtenColumns = QStringLiteral(
+    "phone, name, real_name, display_name, role, disabled, password_hash, password_salt,"
     " password_iterations, primary_direction, direction_name, focus_directions,"
     " direction_selected_at_ms, class_ref, class_learning_pending");
+const QString columns = QStringLiteral("id, ") + writtenColumns;
 
 // Text columns are NOT NULL; a null QString would bind as NULL.
 QString bound(const QString &text)
@@ -57,9 +59,9 @@ std::optional<AccountRow> AccountStore::findWhere(const QString &condition, cons
 qint64 AccountStore::insert(const AccountRow &account)
 {
     QSqlQuery query = m_database.run(
-        QStringLiteral("INSERT INTO accounts (%1) VALUES (NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?,"
+        QStringLiteral("INSERT INTO accounts (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?,"
                        " ?, ?, ?, ?)")
-            .arg(columns),
+            .arg(writtenColumns),
         {account.phone, bound(account.name), bound(account.realName), bound(account.displayName),
          bound(account.role), account.disabled, account.password.hash(), account.password.salt(),
          account.password.iterations(), bound(account.primaryDirection),

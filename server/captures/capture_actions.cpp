@@ -10,6 +10,7 @@
 #include "server/media/media_link_signer.h"
 #include "server/routing/action_answers.h"
 #include "server/routing/action_router.h"
+#include "server/storage/database.h"
 
 namespace server {
 
@@ -41,12 +42,17 @@ ActionReply quota(const ActionRequest &request)
     return answer;
 }
 
-ActionReply create(const ActionRequest &request, const CaptureServices &services)
+// What a capture request came to: the answer, and whether it charged a new capture now
+// (rather than repeating the answer of an earlier charge, or refusing).
+struct CaptureDecision
+{
+    ActionReply reply;
+    bool chargedNow = false;
+};
+
+CaptureDecision judgeAndCharge(const ActionRequest &request, const QString &requestId)
 {
     const Json &envelope = request.envelope;
-    const QString requestId = textOf(envelope, "captureRequestId").trimmed();
-    if (requestId.isEmpty() || requestId.size() > maxRequestIdChars)
-        return failureAnswer("INVALID_CAPTURE_REQUEST", QStringLiteral("截图请求无效，本次不扣次数"));
     const bool local = isTrue(envelope, "localCapture");
     const QString lessonId = textOf(envelope, "lessonId").trimmed();
     CaptureLedger ledger(request.database, request.account->id);
@@ -55,37 +61,49 @@ ActionReply create(const ActionRequest &request, const CaptureServices &services
     // may have changed (the allowance it used up, for one).
     if (const std::optional<EarlierCapture> earlier = ledger.earlier(requestId)) {
         if (earlier->lessonId != lessonId || earlier->local != local)
-            return failureAnswer("CAPTURE_REQUEST_REUSED",
-                                 QStringLiteral("截图请求标识已用于另一张截图，本次不扣次数"));
-        return earlier->answer;
+            return {failureAnswer("CAPTURE_REQUEST_REUSED",
+                                  QStringLiteral("截图请求标识已用于另一张截图，本次不扣次数"))};
+        return {earlier->answer};
     }
 
     const LessonAccess access = requestedLesson(request);
     if (std::optional<Json> refusal = access.refusal())
-        return *refusal;
+        return {*refusal};
     const std::optional<qint64> position = positionOf(envelope);
     if (!position)
-        return invalidPosition();
+        return {invalidPosition()};
     const CaptureQuota quota = ledger.quotaOf(access.lesson->ref);
     if (!quota.enabled())
-        return failureAnswer("CAPTURE_DISABLED", QStringLiteral("本课节未开放截图，本次不扣次数"));
+        return {failureAnswer("CAPTURE_DISABLED", QStringLiteral("本课节未开放截图，本次不扣次数"))};
     if (quota.mode != (local ? QStringLiteral("local") : QStringLiteral("cloud")))
-        return failureAnswer("CAPTURE_MODE_MISMATCH",
-                             QStringLiteral("本课节暂不支持这种截图方式，本次不扣次数"));
+        return {failureAnswer("CAPTURE_MODE_MISMATCH",
+                              QStringLiteral("本课节暂不支持这种截图方式，本次不扣次数"))};
     if (std::optional<ActionReply> refusal = WriteBudget(request).admit(StudentWrite::Capture))
-        return *refusal;
+        return {*refusal};
 
     const QString watermark =
         local ? QString() : captureWatermark(request.database, *request.account, request.nowMs);
     const Json answer =
         ledger.charge({requestId, access.lesson->ref, local, *position, watermark}, request.nowMs);
-    if (!isTrue(answer, "success"))
-        return answer;
-    if (!local)
-        services.renderer.enqueue(textOf(answer, "jobId"));
-    if (services.faults.takeLostAnswer(lessonId))
+    return {answer, isTrue(answer, "success")};
+}
+
+ActionReply create(const ActionRequest &request, const CaptureServices &services)
+{
+    const QString requestId = textOf(request.envelope, "captureRequestId").trimmed();
+    if (requestId.isEmpty() || requestId.size() > maxRequestIdChars)
+        return failureAnswer("INVALID_CAPTURE_REQUEST", QStringLiteral("截图请求无效，本次不扣次数"));
+    // One transaction from the look for an earlier charge to the charge: the same request
+    // sent to two instances at once is charged once, and both get its answer.
+    CaptureDecision decision;
+    request.database.inTransaction([&] { decision = judgeAndCharge(request, requestId); });
+    if (!decision.chargedNow)
+        return decision.reply;
+    if (!isTrue(request.envelope, "localCapture"))
+        services.renderer.enqueue(textOf(decision.reply.answer, "jobId"));
+    if (services.faults.takeLostAnswer(textOf(request.envelope, "lessonId").trimmed()))
         return ActionReply::lostAnswer();
-    return answer;
+    return decision.reply;
 }
 
 ActionReply job(const ActionRequest &request, const CaptureServices &services)

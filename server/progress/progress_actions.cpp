@@ -6,6 +6,7 @@
 #include "server/progress/progress_report.h"
 #include "server/routing/action_answers.h"
 #include "server/routing/action_router.h"
+#include "server/storage/database.h"
 
 #include <algorithm>
 
@@ -48,44 +49,55 @@ bool impossibleProgress(const ProgressReport &report)
         || report.watchDeltaMs > maxWatchDeltaMs;
 }
 
-ActionReply recordProgress(const ActionRequest &request)
+// The answer to a well-formed report of the account: the one it got before, a refusal, or
+// the answer of its record.
+ActionReply judgeAndRecord(const ActionRequest &request, const ProgressReport &report)
 {
     const AccountRow &account = *request.account;
-    const std::optional<ProgressReport> report = ProgressReport::read(request.envelope);
-    if (!report)
-        return failureAnswer("INVALID_EVENT", QStringLiteral("学习记录格式无效"));
-    // A report of another account is kept by the client for when that account signs in.
-    if (!report->phone.isEmpty() && report->phone != account.phone)
-        return failureAnswer("PHONE_MISMATCH", QStringLiteral("学习记录不属于当前账号"));
-
     ProgressLedger ledger(request.database, account.id);
-    if (std::optional<Json> earlier = ledger.earlierAnswer(report->eventId))
+    if (std::optional<Json> earlier = ledger.earlierAnswer(report.eventId))
         return *earlier;
 
     const qint64 nowMs = request.nowMs;
-    if (report->occurredAtMs > nowMs + maxClockAheadMs || report->occurredAtMs < nowMs - maxReportAgeMs)
+    if (report.occurredAtMs > nowMs + maxClockAheadMs || report.occurredAtMs < nowMs - maxReportAgeMs)
         return failureAnswer("INVALID_EVENT_TIME", QStringLiteral("学习记录时间无效"));
-    if (impossibleProgress(*report))
+    if (impossibleProgress(report))
         return failureAnswer("INVALID_PROGRESS", QStringLiteral("学习进度无效"));
     // Watched while entitled: a report that arrives after the course ended still counts.
     const LessonAccess access =
-        Entitlements(request.database).lesson(account.id, report->lessonId, report->occurredAtMs);
+        Entitlements(request.database).lesson(account.id, report.lessonId, report.occurredAtMs);
     if (!access.lesson || !access.entitled)
         return failureAnswer("LESSON_NOT_FOUND", QStringLiteral("课节不存在或已下线"));
     const PublishedLesson &lesson = *access.lesson;
-    if (report->durationMs > longestPlausibleDuration(lesson.durationMs))
+    if (report.durationMs > longestPlausibleDuration(lesson.durationMs))
         return failureAnswer("INVALID_PROGRESS", QStringLiteral("学习进度无效"));
     // Every report belongs to a play that authPlayback authorised for this lesson, and
     // counts only as much watched time as that play can have lasted. Both refusals are
     // final for the client's queue, which keeps the record and sends the next one.
-    const std::optional<PlaySession> play = report->playSessionId.isEmpty()
+    const std::optional<PlaySession> play = report.playSessionId.isEmpty()
         ? std::nullopt
-        : PlaySessionStore(request.database).find(report->playSessionId, account.id);
+        : PlaySessionStore(request.database).find(report.playSessionId, account.id);
     if (!play || play->lessonRef != lesson.ref)
         return failureAnswer("INVALID_PLAY_SESSION", QStringLiteral("播放会话无效"));
-    if (exceedsPlayTime(*play, report->watchDeltaMs, nowMs))
+    if (exceedsPlayTime(*play, report.watchDeltaMs, nowMs))
         return failureAnswer("INVALID_PROGRESS", QStringLiteral("学习时长超出本次播放的时长"));
-    return ledger.record(*report, lesson, nowMs);
+    return ledger.record(report, lesson, nowMs);
+}
+
+ActionReply recordProgress(const ActionRequest &request)
+{
+    const std::optional<ProgressReport> report = ProgressReport::read(request.envelope);
+    if (!report)
+        return failureAnswer("INVALID_EVENT", QStringLiteral("学习记录格式无效"));
+    // A report of another account is kept by the client for when that account signs in.
+    if (!report->phone.isEmpty() && report->phone != request.account->phone)
+        return failureAnswer("PHONE_MISMATCH", QStringLiteral("学习记录不属于当前账号"));
+    // One transaction from the look for an earlier answer to the record: the same report
+    // sent to two instances at once, or two reports of one play, are judged one after the
+    // other, so that a report counts once and a play never beyond its time.
+    ActionReply reply;
+    request.database.inTransaction([&] { reply = judgeAndRecord(request, *report); });
+    return reply;
 }
 
 } // namespace

@@ -28,21 +28,23 @@ Json ProgressLedger::record(const ProgressReport &report, const PublishedLesson 
 
     // All or nothing: a report is never counted without its answer being kept, or the
     // other way round.
-    m_database.run(QStringLiteral("SAVEPOINT record_progress"));
-    try {
+    Json answer;
+    m_database.inTransaction([&] {
         // An older report adds its watched time but leaves the newer position in place.
         m_database.run(
             QStringLiteral("INSERT INTO lesson_progress (account_ref, lesson_ref, position_ms,"
                            " duration_ms, watched_ms, completed, updated_at_ms)"
                            " VALUES (?, ?, ?, ?, ?, ?, ?)"
                            " ON CONFLICT (account_ref, lesson_ref) DO UPDATE SET"
-                           " position_ms = CASE WHEN excluded.updated_at_ms >= updated_at_ms"
-                           "   THEN excluded.position_ms ELSE position_ms END,"
-                           " duration_ms = CASE WHEN excluded.updated_at_ms >= updated_at_ms"
-                           "   THEN excluded.duration_ms ELSE duration_ms END,"
-                           " watched_ms = watched_ms + excluded.watched_ms,"
-                           " completed = MAX(completed, excluded.completed),"
-                           " updated_at_ms = MAX(updated_at_ms, excluded.updated_at_ms)"),
+                           " position_ms = CASE WHEN excluded.updated_at_ms >= lesson_progress.updated_at_ms"
+                           "   THEN excluded.position_ms ELSE lesson_progress.position_ms END,"
+                           " duration_ms = CASE WHEN excluded.updated_at_ms >= lesson_progress.updated_at_ms"
+                           "   THEN excluded.duration_ms ELSE lesson_progress.duration_ms END,"
+                           " watched_ms = lesson_progress.watched_ms + excluded.watched_ms,"
+                           " completed = CASE WHEN excluded.completed > lesson_progress.completed"
+                           "   THEN excluded.completed ELSE lesson_progress.completed END,"
+                           " updated_at_ms = CASE WHEN excluded.updated_at_ms > lesson_progress.updated_at_ms"
+                           "   THEN excluded.updated_at_ms ELSE lesson_progress.updated_at_ms END"),
             {m_accountRef, lesson.ref, report.positionMs, report.durationMs, report.watchDeltaMs,
              reachedEnd ? 1 : 0, report.occurredAtMs});
         m_database.run(QStringLiteral("UPDATE play_sessions SET watched_ms = watched_ms + ?"
@@ -53,21 +55,16 @@ Json ProgressLedger::record(const ProgressReport &report, const PublishedLesson 
                            " WHERE account_ref = ? AND lesson_ref = ?"),
             {m_accountRef, lesson.ref});
         stored.next();
-        const Json answer = successAnswer({{"eventId", toStdString(report.eventId)},
-                                           {"lessonId", toStdString(report.lessonId)},
-                                           {"completed", stored.value(0).toBool()},
-                                           {"totalWatchMs", stored.value(1).toLongLong()}});
+        answer = successAnswer({{"eventId", toStdString(report.eventId)},
+                                {"lessonId", toStdString(report.lessonId)},
+                                {"completed", stored.value(0).toBool()},
+                                {"totalWatchMs", stored.value(1).toLongLong()}});
         m_database.run(QStringLiteral("INSERT INTO progress_events"
                                       " (account_ref, event_id, lesson_ref, answer, received_at_ms)"
                                       " VALUES (?, ?, ?, ?, ?)"),
                        {m_accountRef, report.eventId, lesson.ref, QString::fromUtf8(dumpJson(answer)), nowMs});
-        m_database.run(QStringLiteral("RELEASE record_progress"));
-        return answer;
-    } catch (...) {
-        m_database.run(QStringLiteral("ROLLBACK TO record_progress"));
-        m_database.run(QStringLiteral("RELEASE record_progress"));
-        throw;
-    }
+    });
+    return answer;
 }
 
 } // namespace server

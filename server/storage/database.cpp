@@ -4,6 +4,15 @@
 
 namespace server {
 
+namespace {
+
+// A transaction that keeps losing races is given up on after this many runs.
+constexpr int maxTransactionRuns = 20;
+// How long an SQLite statement waits for another process's write lock.
+constexpr int sqliteBusyTimeoutMs = 10'000;
+
+} // namespace
+
 Database::Database(const QString &connectionName) : m_connectionName(connectionName) {}
 
 Database::~Database()
@@ -15,19 +24,36 @@ Database::~Database()
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
-bool Database::open(const QString &path)
+bool Database::open(const QString &sqlitePath)
 {
-    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-    m_db.setDatabaseName(path);
+    DatabaseLocation location;
+    location.sqlitePath = sqlitePath;
+    return open(location);
+}
+
+bool Database::open(const DatabaseLocation &location)
+{
+    m_location = location;
+    m_dialect = SqlDialect(location.engine);
+    m_db = QSqlDatabase::addDatabase(m_dialect.driverName(), m_connectionName);
+    if (location.engine == DatabaseLocation::Engine::Sqlite) {
+        m_db.setDatabaseName(location.sqlitePath);
+        m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(sqliteBusyTimeoutMs));
+    } else {
+        m_db.setHostName(location.host);
+        m_db.setPort(location.port);
+        m_db.setDatabaseName(location.name);
+        m_db.setUserName(location.user);
+        m_db.setPassword(location.password);
+        m_db.setConnectOptions(location.connectOptions);
+    }
     if (!m_db.open()) {
         m_errorText = m_db.lastError().text();
         return false;
     }
     try {
-        run(QStringLiteral("PRAGMA foreign_keys = ON"));
-        // Deleted content is overwritten, so that a deleted account's data does not
-        // linger in the file's free space.
-        run(QStringLiteral("PRAGMA secure_delete = ON"));
+        for (const QString &statement : m_dialect.connectionSetup())
+            run(statement);
     } catch (const DatabaseError &error) {
         m_errorText = QString::fromUtf8(error.what());
         return false;
@@ -35,9 +61,28 @@ bool Database::open(const QString &path)
     return true;
 }
 
+void Database::underStartupLock(const std::function<void()> &work)
+{
+    if (m_dialect.startupLockIsTransaction()) {
+        inTransaction(work);
+        return;
+    }
+    run(m_dialect.startupLock());
+    try {
+        work();
+    } catch (...) {
+        run(m_dialect.startupUnlock());
+        throw;
+    }
+    run(m_dialect.startupUnlock());
+}
+
 int Database::schemaVersion()
 {
-    QSqlQuery query = run(QStringLiteral("PRAGMA user_version"));
+    const QStringList statements = m_dialect.readSchemaVersion();
+    for (const QString &statement : statements.mid(0, statements.size() - 1))
+        run(statement);
+    QSqlQuery query = run(statements.constLast());
     return query.next() ? query.value(0).toInt() : 0;
 }
 
@@ -57,23 +102,15 @@ bool Database::migrate(const QList<Migration> &migrations)
 
 bool Database::applyMigration(int version, const Migration &statements)
 {
-    if (!m_db.transaction()) {
-        m_errorText = m_db.lastError().text();
-        return false;
-    }
     try {
-        for (const QString &statement : statements)
-            run(statement);
-        // PRAGMA takes no bound values; version is our own integer.
-        run(QStringLiteral("PRAGMA user_version = %1").arg(version));
+        inTransaction([&] {
+            for (const QString &statement : statements)
+                run(m_dialect.schemaStatement(statement));
+            for (const QString &statement : m_dialect.writeSchemaVersion(version))
+                run(statement);
+        });
     } catch (const DatabaseError &error) {
-        m_db.rollback();
         m_errorText = QStringLiteral("migration %1: %2").arg(version).arg(QString::fromUtf8(error.what()));
-        return false;
-    }
-    if (!m_db.commit()) {
-        m_errorText = m_db.lastError().text();
-        m_db.rollback();
         return false;
     }
     return true;
@@ -81,26 +118,82 @@ bool Database::applyMigration(int version, const Migration &statements)
 
 void Database::inTransaction(const std::function<void()> &work)
 {
-    run(QStringLiteral("BEGIN"));
+    if (m_transactionDepth > 0)
+        runSavepoint(work);
+    else
+        runTopLevelTransaction(work);
+}
+
+void Database::runTopLevelTransaction(const std::function<void()> &work)
+{
+    for (int attempt = 1;; ++attempt) {
+        ++m_transactionDepth;
+        try {
+            run(m_dialect.beginTransaction());
+            work();
+            run(QStringLiteral("COMMIT"));
+            --m_transactionDepth;
+            return;
+        } catch (const TransactionConflict &) {
+            --m_transactionDepth;
+            m_db.rollback();
+            if (attempt == maxTransactionRuns)
+                throw;
+        } catch (...) {
+            --m_transactionDepth;
+            m_db.rollback();
+            throw;
+        }
+    }
+}
+
+void Database::runSavepoint(const std::function<void()> &work)
+{
+    const QString name = QStringLiteral("nested_%1").arg(m_transactionDepth);
+    run(QStringLiteral("SAVEPOINT ") + name);
+    ++m_transactionDepth;
     try {
         work();
+    } catch (const TransactionConflict &) {
+        --m_transactionDepth;
+        throw; // the whole transaction runs again
     } catch (...) {
-        run(QStringLiteral("ROLLBACK"));
+        --m_transactionDepth;
+        run(QStringLiteral("ROLLBACK TO ") + name);
+        run(QStringLiteral("RELEASE ") + name);
         throw;
     }
-    run(QStringLiteral("COMMIT"));
+    --m_transactionDepth;
+    run(QStringLiteral("RELEASE ") + name);
 }
 
 QSqlQuery Database::run(const QString &sql, const QVariantList &values)
 {
     QSqlQuery query(m_db);
+    if (values.isEmpty()) {
+        // Statements without values are sent as they stand: PostgreSQL prepares no
+        // transaction control, schema change or setting.
+        if (!query.exec(sql))
+            fail(query.lastError());
+        return query;
+    }
     if (!query.prepare(sql))
-        throw DatabaseError(query.lastError().text().toStdString());
-    for (const QVariant &value : values)
-        query.addBindValue(value);
+        fail(query.lastError());
+    for (const QVariant &value : values) {
+        // A truth value is stored as 0 or 1 in both engines' integer columns.
+        query.addBindValue(value.typeId() == QMetaType::Bool ? QVariant(int(value.toBool())) : value);
+    }
     if (!query.exec())
-        throw DatabaseError(query.lastError().text().toStdString());
+        fail(query.lastError());
     return query;
+}
+
+void Database::fail(const QSqlError &error)
+{
+    const std::string text = error.text().toStdString();
+    if (m_dialect.isConflict(error))
+        throw TransactionConflict(text);
+    throw DatabaseError(text);
 }
 
 } // namespace server

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "server/storage/database_location.h"
+#include "server/storage/sql_dialect.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringList>
@@ -17,8 +20,17 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The server's SQLite database: one connection, schema kept current by numbered migrations.
-// Every statement goes through run(), which binds values and never pastes them into SQL.
+// A statement that lost a race with another connection's transaction; the transaction it
+// belongs to is run again (see Database::inTransaction).
+class TransactionConflict : public DatabaseError
+{
+public:
+    using DatabaseError::DatabaseError;
+};
+
+// The server's database, SQLite or PostgreSQL: one connection, schema kept current by
+// numbered migrations. Every statement goes through run(), which binds values and never
+// pastes them into SQL.
 class Database
 {
 public:
@@ -30,31 +42,48 @@ public:
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
-    // Opens (creating if needed) the file at path. False with errorText() on failure.
-    bool open(const QString &path);
+    // Opens the database (an SQLite file is created if needed). False with errorText() on
+    // failure.
+    bool open(const DatabaseLocation &location);
+    bool open(const QString &sqlitePath);
+    // Several server instances may use it at once.
+    bool isShared() const { return m_location.isShared(); }
 
-    // Applies, in order, the migrations past PRAGMA user_version, each in its own
+    // Runs work holding the database's start-up lock, so that of several instances starting
+    // at once one migrates and seeds while the others wait, then find the work done.
+    void underStartupLock(const std::function<void()> &work);
+
+    // Applies, in order, the migrations past the stored schema version, each in its own
     // transaction together with the version bump. False (and that migration rolled back)
     // with errorText() when a statement fails.
     bool migrate(const QList<Migration> &migrations);
     int schemaVersion();
 
-    // Runs work between BEGIN and COMMIT; when work throws, rolls back and rethrows, so
-    // that its statements apply all together or not at all.
+    // Runs work between the engine's BEGIN and COMMIT (see SqlDialect::beginTransaction);
+    // when work throws, rolls back and rethrows, so that its statements apply all together
+    // or not at all. A transaction that lost a race with another connection's is run again
+    // from the start, so work must only read and write the database and set its results.
+    // Inside another transaction, work is a savepoint of it.
     void inTransaction(const std::function<void()> &work);
 
     // Prepares sql, binds values to its positional placeholders and executes it.
-    // Throws DatabaseError on failure.
+    // Throws DatabaseError (TransactionConflict for a lost race) on failure.
     QSqlQuery run(const QString &sql, const QVariantList &values = {});
 
     QString errorText() const { return m_errorText; }
 
 private:
     bool applyMigration(int version, const Migration &statements);
+    void runTopLevelTransaction(const std::function<void()> &work);
+    void runSavepoint(const std::function<void()> &work);
+    [[noreturn]] void fail(const QSqlError &error);
 
     QString m_connectionName;
+    DatabaseLocation m_location;
+    SqlDialect m_dialect{DatabaseLocation::Engine::Sqlite};
     QSqlDatabase m_db;
     QString m_errorText;
+    int m_transactionDepth = 0;
 };
 
 } // namespace server

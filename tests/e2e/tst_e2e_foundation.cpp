@@ -11,8 +11,6 @@
 #include "support/fake_device_host.h"
 #include "support/server_process.h"
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QtTest>
 
 // The client's real classes against the reference backend over TLS.
@@ -106,18 +104,10 @@ private slots:
         QCOMPARE(textOf(backend->requestLog().back(), "action"), QString("reportSecurityEvent"));
         server.stop();
 
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "events");
-            db.setDatabaseName(server.databasePath());
-            QVERIFY(db.open());
-            QSqlQuery query("SELECT phone, type, device_id, platform FROM security_events", db);
-            QVERIFY(query.next());
-            QCOMPARE(query.value(0).toString(), QString("13800001234"));
-            QCOMPARE(query.value(1).toString(), QString("Screen_Record "));
-            QCOMPARE(query.value(2).toString(), QString("DV0011223344556677"));
-            QCOMPARE(query.value(3).toString(), QString("windows"));
-        }
-        QSqlDatabase::removeDatabase("events");
+        const QList<QVariantList> events = server.database().rows(
+            "SELECT phone, type, device_id, platform FROM security_events");
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(events.at(0), QVariantList({"13800001234", "Screen_Record ", "DV0011223344556677", "windows"}));
         QVERIFY(!server.standardError().contains("session-token-e2e"));
     }
 };

@@ -1,8 +1,6 @@
 #include "support/server_process.h"
 
 #include <QDateTime>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QtTest>
 
 // The server as a client meets it: a real process over HTTPS, trusting only the test CA.
@@ -38,22 +36,13 @@ struct SecurityEventRow
     bool verified;
 };
 
-QList<SecurityEventRow> readSecurityEvents(const QString &databasePath)
+QList<SecurityEventRow> readSecurityEvents(const TestDatabase &database)
 {
     QList<SecurityEventRow> rows;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
-        db.setDatabaseName(databasePath);
-        if (db.open()) {
-            QSqlQuery query(QStringLiteral("SELECT phone, type, device_id, platform, received_at_ms,"
-                                           " verified FROM security_events ORDER BY id"),
-                            db);
-            while (query.next())
-                rows.append({query.value(0), query.value(1), query.value(2), query.value(3),
-                             query.value(4).toLongLong(), query.value(5).toBool()});
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    for (const QVariantList &row :
+         database.rows(QStringLiteral("SELECT phone, type, device_id, platform, received_at_ms,"
+                                      " verified FROM security_events ORDER BY id")))
+        rows.append({row.at(0), row.at(1), row.at(2), row.at(3), row.at(4).toLongLong(), row.at(5).toBool()});
     return rows;
 }
 
@@ -234,7 +223,7 @@ void TstServer::securityEventStored()
 
     server.stop();
     const qint64 after = QDateTime::currentMSecsSinceEpoch();
-    const QList<SecurityEventRow> rows = readSecurityEvents(server.databasePath());
+    const QList<SecurityEventRow> rows = readSecurityEvents(server.database());
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows[0].phone.toString(), "13800000000");
     QCOMPARE(rows[0].type.toString(), "Screen_Record "); // exactly as received
@@ -281,7 +270,7 @@ void TstServer::unverifiedSecurityEventsAreLimited()
     if (!stored)
         QCOMPARE(textOf(answer.json, "code"), "INVALID_ARGUMENT");
     server.stop();
-    QCOMPARE(readSecurityEvents(server.databasePath()).size(), stored ? 1 : 0);
+    QCOMPARE(readSecurityEvents(server.database()).size(), stored ? 1 : 0);
 }
 
 void TstServer::unverifiedSecurityEventsAreRateLimited()
@@ -301,7 +290,7 @@ void TstServer::unverifiedSecurityEventsAreRateLimited()
     QVERIFY(isTrue(server.post(report).json, "success"));
 
     server.stop();
-    QCOMPARE(readSecurityEvents(server.databasePath()).size(), 61);
+    QCOMPARE(readSecurityEvents(server.database()).size(), 61);
 }
 
 void TstServer::logHoldsOnlyAllowedFields()

@@ -1,7 +1,5 @@
-#include "database_peek.h"
 #include "support/server_process.h"
 
-#include <QFile>
 #include <QtTest>
 
 // deleteMyAppAccount as the client meets it: refused without the right password or for
@@ -56,7 +54,7 @@ Json TstServerAccountDeletion::call(const char *action, const QString &token, Js
 
 QStringList TstServerAccountDeletion::peek(const QString &sql, const QVariantList &values)
 {
-    return columnOne(m_server.databasePath(), sql, values);
+    return m_server.database().columnOne(sql, values);
 }
 
 void TstServerAccountDeletion::refusedDeletionKeepsTheAccount_data()
@@ -160,7 +158,7 @@ void TstServerAccountDeletion::deletionErasesTheAccount()
                   {phone, "郑书瑶", "郑书瑶", "郑书瑶"}),
              QStringList{"0"});
     QCOMPARE(peek("SELECT (length(password_hash) + length(password_salt)) || ':' ||"
-                  " COALESCE(class_ref, '-') FROM accounts WHERE id = ?",
+                  " COALESCE(CAST(class_ref AS TEXT), '-') FROM accounts WHERE id = ?",
                   {accountId}),
              QStringList{"0:-"});
     QCOMPARE(call("listClassLearningStats", classmate).at("classLearning").at("totalMembers"), 1);
@@ -176,9 +174,8 @@ void TstServerAccountDeletion::deletionErasesTheAccount()
 
     // Nothing secret reached the log, nor lingers in the database file.
     m_server.stop();
-    QFile file(m_server.databasePath());
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray stored = file.readAll();
+    const QByteArray stored = m_server.database().everythingStored();
+    QVERIFY(!stored.isEmpty());
     QVERIFY(!stored.contains(QByteArray(phone)));
     QVERIFY(!stored.contains(QStringLiteral("郑书瑶").toUtf8()));
     QVERIFY(!stored.contains(QString::fromUtf8(farewellPost).toUtf8()));

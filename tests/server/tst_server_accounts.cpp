@@ -1,11 +1,8 @@
 #include "support/server_process.h"
 
 #include <QCryptographicHash>
-#include <QFile>
 #include <QRegularExpression>
 #include <QSet>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QtTest>
 
 // Accounts, sessions and the catalogue as a client meets them: one seeded server process
@@ -62,23 +59,6 @@ QStringList courseIdsOf(const Json &answer)
 bool hasChinese(const QString &text)
 {
     return text.contains(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fff}]")));
-}
-
-// Runs one query on the server's database file and gives its first column.
-QStringList columnOne(const QString &databasePath, const QString &sql)
-{
-    QStringList values;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
-        db.setDatabaseName(databasePath);
-        if (db.open()) {
-            QSqlQuery query(sql, db);
-            while (query.next())
-                values << query.value(0).toString();
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("check"));
-    return values;
 }
 
 } // namespace
@@ -355,7 +335,7 @@ void TstServerAccounts::securityEventTakesPhoneFromSession()
                         {{"phone", "13999999999"}, {"type", "screen_record"}, {"platform", "windows"}}),
                    "success"));
     // Only the report with a live session is marked verified.
-    QCOMPARE(columnOne(m_server.databasePath(),
+    QCOMPARE(m_server.database().columnOne(
                        "SELECT phone || ':' || type || ':' || verified FROM security_events ORDER BY id"),
              QStringList({"13800000003:screenshot:1", "13999999999:screen_record:0"}));
 }
@@ -366,9 +346,8 @@ void TstServerAccounts::secretsStayOutOfDatabaseAndLog()
     QVERIFY(!token.isEmpty());
     m_server.stop();
     const QString log = m_server.standardError();
-    QFile file(m_server.databasePath());
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray stored = file.readAll();
+    const QByteArray stored = m_server.database().everythingStored();
+    QVERIFY(!stored.isEmpty());
 
     QVERIFY(m_issuedTokens.size() > 5);
     for (const QString &issued : std::as_const(m_issuedTokens)) {
@@ -382,13 +361,15 @@ void TstServerAccounts::secretsStayOutOfDatabaseAndLog()
     // Sessions are found by the token's SHA-256; passwords are salted, each differently.
     const QString tokenHash = QString::fromLatin1(
         QCryptographicHash::hash(token.toLatin1(), QCryptographicHash::Sha256).toHex());
-    QCOMPARE(columnOne(m_server.databasePath(),
-                       "SELECT COUNT(*) FROM sessions WHERE token_hash = '" + tokenHash + "'"),
+    QCOMPARE(m_server.database().columnOne("SELECT COUNT(*) FROM sessions WHERE token_hash = ?",
+                                           {tokenHash}),
              QStringList({"1"}));
-    const QStringList salts = columnOne(m_server.databasePath(),
-                                        "SELECT hex(password_salt) FROM accounts");
-    QCOMPARE(QSet<QString>(salts.begin(), salts.end()).size(), salts.size());
-    QVERIFY(columnOne(m_server.databasePath(), "SELECT MIN(password_iterations) FROM accounts")
+    QSet<QByteArray> salts;
+    const QList<QVariantList> saltRows = m_server.database().rows("SELECT password_salt FROM accounts");
+    for (const QVariantList &row : saltRows)
+        salts.insert(row.value(0).toByteArray());
+    QCOMPARE(salts.size(), saltRows.size());
+    QVERIFY(m_server.database().columnOne("SELECT MIN(password_iterations) FROM accounts")
                 .value(0).toInt() >= 100000);
 
     // Started again on the same database, the demo seed leaves the accounts as they are.

@@ -1,4 +1,3 @@
-#include "database_peek.h"
 #include "media_client.h"
 #include "support/async_test.h"
 #include "support/server_process.h"
@@ -158,7 +157,7 @@ void TstServerCaptures::setFault(const char *lessonId, const char *fault)
 
 int TstServerCaptures::chargedUnits(const char *phone, const char *lessonId)
 {
-    return columnOne(m_server.databasePath(),
+    return m_server.database().columnOne(
                      QStringLiteral("SELECT COUNT(*) FROM captures c"
                                     " JOIN accounts a ON a.id = c.account_ref"
                                     " JOIN lessons l ON l.id = c.lesson_ref"

@@ -1,14 +1,16 @@
 #include "server/storage/database.h"
 #include "server/storage/schema_migrations.h"
+#include "support/test_database.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
 
 using server::Database;
 using server::DatabaseError;
+using server::DatabaseLocation;
 using server::schemaMigrations;
 
-// Schema migrations: applied once, in order, each one whole or not at all.
+// Schema migrations: applied once, in order, each one whole or not at all; transactions
+// nest; values are bound. On the engine the test run chose (SQLite or PostgreSQL).
 class TstServerDatabase : public QObject
 {
     Q_OBJECT
@@ -17,20 +19,21 @@ private slots:
     void freshDatabaseGetsTheWholeSchema();
     void reopenAppliesOnlyNewMigrations();
     void failedMigrationLeavesNoTrace();
+    void innerTransactionFailsAlone();
     void valuesAreBoundNotPasted();
-
-private:
-    QString freshPath();
-    QTemporaryDir m_dir;
-    int m_files = 0;
 };
 
-QString TstServerDatabase::freshPath()
-{
-    return m_dir.filePath(QStringLiteral("db%1.sqlite").arg(++m_files));
-}
-
 namespace {
+
+// Opens a connection of its own to the test database.
+bool open(Database &database, const TestDatabase &testDatabase)
+{
+    QString error;
+    const std::optional<DatabaseLocation> location = DatabaseLocation::parse(testDatabase.argument(), &error);
+    if (!testDatabase.isValid())
+        qWarning("%s", qPrintable(testDatabase.errorString()));
+    return testDatabase.isValid() && location && database.open(*location);
+}
 
 QStringList columnOne(Database &database, const QString &sql)
 {
@@ -45,8 +48,9 @@ QStringList columnOne(Database &database, const QString &sql)
 
 void TstServerDatabase::freshDatabaseGetsTheWholeSchema()
 {
+    const TestDatabase testDatabase;
     Database database;
-    QVERIFY(database.open(freshPath()));
+    QVERIFY(open(database, testDatabase));
     QVERIFY2(database.migrate(schemaMigrations()), qPrintable(database.errorText()));
     QCOMPARE(database.schemaVersion(), schemaMigrations().size());
     QCOMPARE(columnOne(database, "SELECT key || '=' || value FROM app_config ORDER BY key"),
@@ -55,28 +59,30 @@ void TstServerDatabase::freshDatabaseGetsTheWholeSchema()
 
 void TstServerDatabase::reopenAppliesOnlyNewMigrations()
 {
-    const QString path = freshPath();
+    const TestDatabase testDatabase;
     const QList<Database::Migration> first = {
-        {"CREATE TABLE t (v TEXT)", "INSERT INTO t VALUES ('from 1')"},
+        {"CREATE TABLE t (id INTEGER PRIMARY KEY AUTOINCREMENT, v TEXT)",
+         "INSERT INTO t (v) VALUES ('from 1')"},
     };
     {
-        Database database;
-        QVERIFY(database.open(path));
+        Database database(QStringLiteral("first"));
+        QVERIFY(open(database, testDatabase));
         QVERIFY(database.migrate(first));
-        database.run("INSERT INTO t VALUES ('user data')");
+        database.run("INSERT INTO t (v) VALUES ('user data')");
     }
     Database database;
-    QVERIFY(database.open(path));
-    QVERIFY(database.migrate(first + QList<Database::Migration>{{"INSERT INTO t VALUES ('from 2')"}}));
+    QVERIFY(open(database, testDatabase));
+    QVERIFY(database.migrate(first + QList<Database::Migration>{{"INSERT INTO t (v) VALUES ('from 2')"}}));
     QCOMPARE(database.schemaVersion(), 2);
-    QCOMPARE(columnOne(database, "SELECT v FROM t ORDER BY rowid"),
+    QCOMPARE(columnOne(database, "SELECT v FROM t ORDER BY id"),
              QStringList({"from 1", "user data", "from 2"}));
 }
 
 void TstServerDatabase::failedMigrationLeavesNoTrace()
 {
+    const TestDatabase testDatabase;
     Database database;
-    QVERIFY(database.open(freshPath()));
+    QVERIFY(open(database, testDatabase));
     const QList<Database::Migration> migrations = {
         {"CREATE TABLE t (v TEXT)"},
         {"INSERT INTO t VALUES ('half done')", "THIS IS NOT SQL"},
@@ -88,10 +94,35 @@ void TstServerDatabase::failedMigrationLeavesNoTrace()
     QCOMPARE(columnOne(database, "SELECT v FROM t"), QStringList());
 }
 
+void TstServerDatabase::innerTransactionFailsAlone()
+{
+    const TestDatabase testDatabase;
+    Database database;
+    QVERIFY(open(database, testDatabase));
+    QVERIFY(database.migrate({{"CREATE TABLE t (v TEXT NOT NULL)"}}));
+    database.inTransaction([&] {
+        database.run("INSERT INTO t VALUES (?)", {QStringLiteral("outer")});
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, database.inTransaction([&] {
+            database.run("INSERT INTO t VALUES (?)", {QStringLiteral("inner")});
+            database.run("INSERT INTO t VALUES (NULL)");
+        }));
+        database.run("INSERT INTO t VALUES (?)", {QStringLiteral("after")});
+    });
+    QCOMPARE(columnOne(database, "SELECT v FROM t ORDER BY v"), QStringList({"after", "outer"}));
+
+    // A failure in the outer part undoes it all.
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, database.inTransaction([&] {
+        database.run("INSERT INTO t VALUES (?)", {QStringLiteral("lost")});
+        database.run("INSERT INTO missing_table VALUES (1)");
+    }));
+    QCOMPARE(columnOne(database, "SELECT COUNT(*) FROM t"), QStringList({"2"}));
+}
+
 void TstServerDatabase::valuesAreBoundNotPasted()
 {
+    const TestDatabase testDatabase;
     Database database;
-    QVERIFY(database.open(freshPath()));
+    QVERIFY(open(database, testDatabase));
     QVERIFY(database.migrate({{"CREATE TABLE t (v TEXT)"}}));
     const QString hostile = QStringLiteral("x'); DROP TABLE t; --");
     database.run("INSERT INTO t VALUES (?)", {hostile});

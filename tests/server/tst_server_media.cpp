@@ -6,8 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTemporaryDir>
@@ -92,26 +90,13 @@ bool hasChinese(const QString &text)
 }
 
 // The account and lesson of every stored play session, "phone/lessonId".
-QStringList playSessionOwner(const QString &databasePath, const QString &playSessionId)
+QStringList playSessionOwner(const TestDatabase &database, const QString &playSessionId)
 {
-    QStringList owners;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
-        db.setDatabaseName(databasePath);
-        if (db.open()) {
-            QSqlQuery query(db);
-            query.prepare(QStringLiteral(
-                "SELECT a.phone, l.lesson_id, p.issued_at_ms FROM play_sessions p"
-                " JOIN accounts a ON a.id = p.account_ref JOIN lessons l ON l.id = p.lesson_ref"
-                " WHERE p.play_session_id = ?"));
-            query.addBindValue(playSessionId);
-            query.exec();
-            while (query.next())
-                owners << query.value(0).toString() + u'/' + query.value(1).toString();
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("check"));
-    return owners;
+    return database.columnOne(QStringLiteral("SELECT a.phone || '/' || l.lesson_id FROM play_sessions p"
+                                             " JOIN accounts a ON a.id = p.account_ref"
+                                             " JOIN lessons l ON l.id = p.lesson_ref"
+                                             " WHERE p.play_session_id = ?"),
+                              {playSessionId});
 }
 
 // The resident memory of a process in KiB, from /proc.
@@ -283,7 +268,7 @@ void TstServerMedia::authPlaybackAnswers()
         return;
     }
     QVERIFY(playSessionId.size() >= 16);
-    QCOMPARE(playSessionOwner(m_server.databasePath(), playSessionId),
+    QCOMPARE(playSessionOwner(m_server.database(), playSessionId),
              QStringList{phone + u'/' + lessonId});
     QVERIFY(textOf(authorise(lessonId, token), "playSessionId") != playSessionId);
 }

@@ -20,8 +20,6 @@
 #include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QSet>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -147,21 +145,12 @@ std::unique_ptr<BackendTransport> relayedTransport(quint16 port)
 }
 
 // How many rows of the server's progress events each accepted event id has.
-QHash<QString, int> storedCounts(const QString &databasePath)
+QHash<QString, int> storedCounts(const TestDatabase &database)
 {
     QHash<QString, int> counts;
-    {
-        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("soak"));
-        database.setDatabaseName(databasePath);
-        database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (!database.open())
-            qFatal("cannot read the server database");
-        QSqlQuery query(database);
-        query.exec(QStringLiteral("SELECT event_id, COUNT(*) FROM progress_events GROUP BY account_ref, event_id"));
-        while (query.next())
-            counts[query.value(0).toString()] += query.value(1).toInt();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("soak"));
+    for (const QVariantList &row : database.rows(QStringLiteral(
+             "SELECT event_id, COUNT(*) FROM progress_events GROUP BY account_ref, event_id")))
+        counts[row.at(0).toString()] += row.at(1).toInt();
     return counts;
 }
 
@@ -258,7 +247,7 @@ int main(int argc, char *argv[])
     // Records the server refused stay in the file, marked; they were never accepted.
     const size_t leftInQueue =
         ProgressQueueFile(client.dataDir.filePath("learning/progress-" + phone + ".json")).load().size();
-    const QHash<QString, int> stored = storedCounts(server.databasePath());
+    const QHash<QString, int> stored = storedCounts(server.database());
     int missing = 0;
     int duplicated = 0;
     for (const QString &eventId : accepted) {

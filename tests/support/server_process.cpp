@@ -48,7 +48,9 @@ PostedAnswer postToBackend(const QUrl &endpoint, const QString &caFile, const QB
     return answer;
 }
 
-ServerProcess::ServerProcess()
+ServerProcess::ServerProcess() : ServerProcess(std::make_shared<TestDatabase>()) {}
+
+ServerProcess::ServerProcess(std::shared_ptr<TestDatabase> database) : m_database(std::move(database))
 {
     m_process.setProgram(qEnvironmentVariable("VELTRANO_SERVER"));
 }
@@ -56,7 +58,6 @@ ServerProcess::ServerProcess()
 ServerProcess::~ServerProcess() { stop(); }
 
 QString ServerProcess::caFile() const { return TestPki::caFile(); }
-QString ServerProcess::databasePath() const { return m_dir.filePath(QStringLiteral("server.sqlite")); }
 
 bool ServerProcess::start(const QStringList &extraArguments)
 {
@@ -64,12 +65,20 @@ bool ServerProcess::start(const QStringList &extraArguments)
         m_errorString = QStringLiteral("VELTRANO_SERVER is not set");
         return false;
     }
-    m_process.setArguments(QStringList{
-        QStringLiteral("--database"), databasePath(),
+    if (!m_database->isValid()) {
+        m_errorString = m_database->errorString();
+        return false;
+    }
+    QStringList arguments{
+        QStringLiteral("--database"), m_database->argument(),
         QStringLiteral("--port"), QStringLiteral("0"),
         QStringLiteral("--cert"), TestPki::dir() + QStringLiteral("/server.pem"),
         QStringLiteral("--key"), TestPki::dir() + QStringLiteral("/server.key"),
-    } + extraArguments);
+    };
+    // Servers sharing a database sign links with one secret.
+    if (m_database->isShared() && !extraArguments.contains(QStringLiteral("--media-secret-file")))
+        arguments << QStringLiteral("--media-secret-file") << m_database->secretFile();
+    m_process.setArguments(arguments + extraArguments);
     m_process.start();
     if (waitForListening())
         return true;

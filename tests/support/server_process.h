@@ -2,11 +2,11 @@
 
 #include "backend/backend_transport.h"
 #include "core/json.h"
+#include "support/test_database.h"
 
 #include <QByteArray>
 #include <QProcess>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QUrl>
 #include <memory>
 
@@ -24,12 +24,14 @@ struct PostedAnswer
 // CAs (TLS errors are never ignored), and waits for the answer on a nested event loop.
 PostedAnswer postToBackend(const QUrl &endpoint, const QString &caFile, const QByteArray &body);
 
-// A veltrano-server child process (VELTRANO_SERVER) on a free loopback port with a fresh
-// database of its own and the test PKI. Stopped when destroyed.
+// A veltrano-server child process (VELTRANO_SERVER) on a free loopback port with the test
+// PKI, and a fresh database of its own or one it shares with other servers (on PostgreSQL,
+// with the link secret they share). Stopped when destroyed.
 class ServerProcess
 {
 public:
     ServerProcess();
+    explicit ServerProcess(std::shared_ptr<TestDatabase> database);
     ~ServerProcess();
     ServerProcess(const ServerProcess &) = delete;
     ServerProcess &operator=(const ServerProcess &) = delete;
@@ -42,7 +44,7 @@ public:
 
     QUrl endpoint() const { return m_endpoint; } // https://127.0.0.1:<port>/backendCore
     QString caFile() const;
-    QString databasePath() const;
+    const TestDatabase &database() const { return *m_database; }
     // Everything the server wrote to stderr so far (its request log).
     QString standardError();
     QString errorString() const { return m_errorString; }
@@ -55,7 +57,7 @@ public:
 private:
     bool waitForListening();
 
-    QTemporaryDir m_dir;
+    std::shared_ptr<TestDatabase> m_database;
     QProcess m_process;
     QByteArray m_stderr;
     QUrl m_endpoint;
