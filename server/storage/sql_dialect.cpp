@@ -34,9 +34,14 @@ QStringList SqlDialect::connectionSetup() const
     if (m_engine == Engine::Postgresql)
         return {QStringLiteral("SET client_min_messages = warning")};
     // WAL: readers never wait for a writer, and several processes may share the file.
+    // Synchronous NORMAL: a commit reaches the operating system before its answer goes out,
+    // but the disk only at the next checkpoint, so a killed server loses nothing and a
+    // power cut at most the last moments; waiting for the disk at every commit (6 ms and
+    // more here) held every other request up behind each progress report.
     // Deleted content is overwritten, so that a deleted account's data does not linger in
     // the file's free space.
-    return {QStringLiteral("PRAGMA journal_mode = WAL"), QStringLiteral("PRAGMA foreign_keys = ON"),
+    return {QStringLiteral("PRAGMA journal_mode = WAL"), QStringLiteral("PRAGMA synchronous = NORMAL"),
+            QStringLiteral("PRAGMA foreign_keys = ON"),
             QStringLiteral("PRAGMA secure_delete = ON")};
 }
 
