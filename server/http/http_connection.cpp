@@ -110,7 +110,7 @@ void HttpConnection::takeRequest()
         m_phase = Phase::Answering;
         HttpRequest request = m_reader.request();
         request.peer = m_socket->peerAddress();
-        m_keepAlive = request.keepAlive;
+        m_keepAlive = request.keepAlive && ++m_requestsTaken < m_limits.maxRequestsPerConnection;
         m_routes.dispatch(request, *this);
         return;
     }

@@ -77,6 +77,7 @@ private:
     HttpRequestReader m_reader;
     Phase m_phase = Phase::Receiving;
     bool m_keepAlive = false; // the request being answered lets the connection go on
+    int m_requestsTaken = 0;
     bool m_continueSent = false;
     QTimer m_requestDeadline;
     QTimer m_idleDeadline;

@@ -24,6 +24,10 @@ struct HttpLimits
     int maxConnections = 1024;
     // How long a connection may stay idle after an answer before it is closed.
     int idleTimeLimitMs = 30'000;
+    // Requests one connection carries; the last answer closes it. Clients then connect
+    // anew, which spreads them again over the instances behind a balancer (one that was
+    // restarted gets its share back).
+    int maxRequestsPerConnection = 100;
 };
 
 } // namespace server

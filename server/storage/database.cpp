@@ -1,6 +1,8 @@
 #include "server/storage/database.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 
 namespace server {
 
@@ -169,23 +171,59 @@ void Database::runSavepoint(const std::function<void()> &work)
 
 QSqlQuery Database::run(const QString &sql, const QVariantList &values)
 {
+    QVariantList bound;
+    for (const QVariant &value : values) {
+        // A truth value is stored as 0 or 1 in both engines' integer columns.
+        bound.append(value.typeId() == QMetaType::Bool ? QVariant(int(value.toBool())) : value);
+    }
     QSqlQuery query(m_db);
-    if (values.isEmpty()) {
-        // Statements without values are sent as they stand: PostgreSQL prepares no
-        // transaction control, schema change or setting.
-        if (!query.exec(sql))
+    // Statements without values are sent as they stand (PostgreSQL prepares no transaction
+    // control, schema change or setting), and so are PostgreSQL's with their values in.
+    if (values.isEmpty() || m_dialect.sendsValuesAsLiterals()) {
+        if (!query.exec(values.isEmpty() ? sql : withLiterals(sql, bound)))
             fail(query.lastError());
         return query;
     }
     if (!query.prepare(sql))
         fail(query.lastError());
-    for (const QVariant &value : values) {
-        // A truth value is stored as 0 or 1 in both engines' integer columns.
-        query.addBindValue(value.typeId() == QMetaType::Bool ? QVariant(int(value.toBool())) : value);
-    }
+    for (const QVariant &value : std::as_const(bound))
+        query.addBindValue(value);
     if (!query.exec())
         fail(query.lastError());
     return query;
+}
+
+QString Database::withLiterals(const QString &sql, const QVariantList &values) const
+{
+    // Every ? outside quotes is the next value, as the driver writes it (null texts and byte
+    // arrays as NULL, as when bound).
+    QString statement;
+    qsizetype next = 0;
+    QChar quote;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'?') {
+            if (next == values.size())
+                throw DatabaseError("more placeholders than values in: " + sql.toStdString());
+            const QVariant &value = values.at(next++);
+            QSqlField field(QString(), value.metaType());
+            const bool isNull = value.isNull()
+                || (value.typeId() == QMetaType::QString && value.toString().isNull())
+                || (value.typeId() == QMetaType::QByteArray && value.toByteArray().isNull());
+            if (!isNull)
+                field.setValue(value);
+            statement += m_db.driver()->formatValue(field);
+            continue;
+        }
+        statement += c;
+    }
+    if (next != values.size())
+        throw DatabaseError("more values than placeholders in: " + sql.toStdString());
+    return statement;
 }
 
 void Database::fail(const QSqlError &error)

@@ -66,8 +66,11 @@ public:
     // Inside another transaction, work is a savepoint of it.
     void inTransaction(const std::function<void()> &work);
 
-    // Prepares sql, binds values to its positional placeholders and executes it.
-    // Throws DatabaseError (TransactionConflict for a lost race) on failure.
+    // Runs sql with values for its positional placeholders, never pasted in raw: SQLite
+    // binds them to the prepared statement; PostgreSQL gets them as literals escaped by
+    // Qt's driver (libpq's escaping for the connection), the very text the driver sends
+    // to execute a prepared statement, in one round trip instead of three (prepare,
+    // execute, deallocate). Throws DatabaseError (TransactionConflict for a lost race).
     QSqlQuery run(const QString &sql, const QVariantList &values = {});
 
     QString errorText() const { return m_errorText; }
@@ -76,6 +79,8 @@ private:
     bool applyMigration(int version, const Migration &statements);
     void runTopLevelTransaction(const std::function<void()> &work);
     void runSavepoint(const std::function<void()> &work);
+    // sql with each placeholder replaced by its value as the driver writes it.
+    QString withLiterals(const QString &sql, const QVariantList &values) const;
     [[noreturn]] void fail(const QSqlError &error);
 
     QString m_connectionName;

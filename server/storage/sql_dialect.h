@@ -28,6 +28,10 @@ public:
     // (a deferred BEGIN that writes after reading can fail when another process wrote
     // meanwhile); PostgreSQL runs it serializable, and a conflict ends in a retry.
     QString beginTransaction() const;
+    // Whether values go to the engine inside the statement's text (escaped by the driver)
+    // rather than bound to a prepared statement: Qt's PostgreSQL driver sends them that
+    // way anyway, after a round trip to prepare the statement and before one to drop it.
+    bool sendsValuesAsLiterals() const { return m_engine == DatabaseLocation::Engine::Postgresql; }
     // Whether a failed statement lost a race with another connection's transaction, so that
     // running the transaction again may succeed.
     bool isConflict(const QSqlError &error) const;

@@ -25,7 +25,7 @@ private slots:
 
 namespace {
 
-const HttpLimits limits{1024, 100, 15'000, 8, 30'000};
+const HttpLimits limits{1024, 100, 15'000, 8, 30'000, 100};
 
 // Feeds bytes in pieces of pieceSize and gives the final state.
 HttpRequestReader::State feedInPieces(HttpRequestReader &reader, const QByteArray &bytes,

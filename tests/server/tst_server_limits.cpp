@@ -24,6 +24,7 @@ private slots:
     void halfOpenConnectionsDoNotKeepClientsOut();
     void connectionCarriesRequestsUntilTheClientCloses();
     void idleConnectionIsClosedAfterTheIdleLimit();
+    void connectionClosesAfterItsRequestBudget();
     void connectionsInUseAreNeverCutForNewOnes();
     void hashingPasswordsDoesNotHoldUpOtherRequests();
     void signInsAreServedThroughAFlood();
@@ -272,6 +273,19 @@ void TstServerLimits::idleConnectionIsClosedAfterTheIdleLimit()
     connection.post(configRequest);
     QCOMPARE(connection.answers(1, 20'000), QList<int>({200}));
     QVERIFY(connection.closedByServer(10'000));
+}
+
+void TstServerLimits::connectionClosesAfterItsRequestBudget()
+{
+    ServerProcess server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    OpenConnection connection(server);
+    QVERIFY(connection.isEncrypted());
+    // One more than a connection carries, all sent at once: the last is never answered.
+    constexpr int budget = 100;
+    connection.write(postBody(configRequest).repeated(budget + 1));
+    QVERIFY(connection.closedByServer(30'000));
+    QCOMPARE(connection.answered(), QList<int>(budget, 200));
 }
 
 void TstServerLimits::connectionsInUseAreNeverCutForNewOnes()
