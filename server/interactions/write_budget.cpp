@@ -61,33 +61,44 @@ ActionReply rateLimited(const Limits &limits, qint64 waitMs)
             429};
 }
 
+// Counts one write when it fits the limits' rates; the refusal otherwise.
+std::optional<ActionReply> countIfItFits(Database &database, qint64 accountRef, qint64 nowMs,
+                                         const Limits &limits)
+{
+    const QString action = QString::fromLatin1(limits.action);
+    const qint64 minuteAgo = nowMs - minuteMs;
+    const qint64 dayAgo = nowMs - dayMs;
+    // The writes of the last day and of the last minute, with the oldest of each: it is the
+    // one whose leaving the window makes room.
+    QSqlQuery counted = database.run(
+        QStringLiteral("SELECT COUNT(*), MIN(at_ms), SUM(CASE WHEN at_ms > ? THEN 1 ELSE 0 END),"
+                       " MIN(CASE WHEN at_ms > ? THEN at_ms END) FROM account_writes"
+                       " WHERE account_ref = ? AND action = ? AND at_ms > ?"),
+        {minuteAgo, minuteAgo, accountRef, action, dayAgo});
+    counted.next();
+    if (counted.value(2).toInt() >= limits.perMinute)
+        return rateLimited(limits, counted.value(3).toLongLong() + minuteMs - nowMs);
+    if (counted.value(0).toInt() >= limits.perDay)
+        return rateLimited(limits, counted.value(1).toLongLong() + dayMs - nowMs);
+    database.run(QStringLiteral("DELETE FROM account_writes"
+                                " WHERE account_ref = ? AND action = ? AND at_ms <= ?"),
+                 {accountRef, action, dayAgo});
+    database.run(QStringLiteral("INSERT INTO account_writes (account_ref, action, at_ms)"
+                                " VALUES (?, ?, ?)"),
+                 {accountRef, action, nowMs});
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<ActionReply> WriteBudget::admit(StudentWrite write)
 {
-    const Limits &limits = limitsOf(write);
-    const QString action = QString::fromLatin1(limits.action);
-    const qint64 minuteAgo = m_nowMs - minuteMs;
-    const qint64 dayAgo = m_nowMs - dayMs;
-    // The writes of the last day and of the last minute, with the oldest of each: it is the
-    // one whose leaving the window makes room.
-    QSqlQuery counted = m_database.run(
-        QStringLiteral("SELECT COUNT(*), MIN(at_ms), SUM(CASE WHEN at_ms > ? THEN 1 ELSE 0 END),"
-                       " MIN(CASE WHEN at_ms > ? THEN at_ms END) FROM account_writes"
-                       " WHERE account_ref = ? AND action = ? AND at_ms > ?"),
-        {minuteAgo, minuteAgo, m_accountRef, action, dayAgo});
-    counted.next();
-    if (counted.value(2).toInt() >= limits.perMinute)
-        return rateLimited(limits, counted.value(3).toLongLong() + minuteMs - m_nowMs);
-    if (counted.value(0).toInt() >= limits.perDay)
-        return rateLimited(limits, counted.value(1).toLongLong() + dayMs - m_nowMs);
-    m_database.run(QStringLiteral("DELETE FROM account_writes"
-                                  " WHERE account_ref = ? AND action = ? AND at_ms <= ?"),
-                   {m_accountRef, action, dayAgo});
-    m_database.run(QStringLiteral("INSERT INTO account_writes (account_ref, action, at_ms)"
-                                  " VALUES (?, ?, ?)"),
-                   {m_accountRef, action, m_nowMs});
-    return std::nullopt;
+    // The count and the new row in one transaction: requests of one account that reach
+    // several server processes at once are counted one after the other.
+    std::optional<ActionReply> refusal;
+    m_database.inTransaction(
+        [&] { refusal = countIfItFits(m_database, m_accountRef, m_nowMs, limitsOf(write)); });
+    return refusal;
 }
 
 std::optional<ActionReply> WriteBudget::admitNew(StudentWrite write, qint64 lessonRef)

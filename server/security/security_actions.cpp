@@ -2,7 +2,6 @@
 
 #include "server/routing/action_answers.h"
 #include "server/routing/action_router.h"
-#include "server/security/rate_window.h"
 #include "server/security/security_event_store.h"
 #include "server/security/security_report.h"
 
@@ -10,7 +9,10 @@ namespace server {
 
 namespace {
 
-ActionReply reportEvent(const ActionRequest &request, RateWindow &unverifiedReports)
+// Sixty unverified reports in any ten minutes.
+constexpr ReportBudget unverifiedReports{60, 10 * 60'000};
+
+ActionReply reportEvent(const ActionRequest &request)
 {
     const std::optional<SecurityReport> report = SecurityReport::read(request.envelope);
     if (!report)
@@ -21,22 +23,19 @@ ActionReply reportEvent(const ActionRequest &request, RateWindow &unverifiedRepo
     const bool verified = request.account != nullptr;
     if (!verified && (!report->hasKnownType() || !report->hasPlausiblePhone()))
         return failureAnswer("INVALID_ARGUMENT", QStringLiteral("安全事件无效"));
-    if (!verified && !unverifiedReports.admit())
+    if (!SecurityEventStore(request.database)
+             .add({verified ? request.account->phone : report->phone, report->type,
+                   report->deviceId, report->platform, request.nowMs, verified},
+                  unverifiedReports))
         return {failureAnswer("RATE_LIMITED", QStringLiteral("安全事件上报过于频繁，请稍后再试")), 429};
-    SecurityEventStore(request.database)
-        .add({verified ? request.account->phone : report->phone, report->type, report->deviceId,
-              report->platform, request.nowMs, verified});
     return successAnswer();
 }
 
 } // namespace
 
-void addSecurityActions(ActionRouter &router, RateWindow &unverifiedReports)
+void addSecurityActions(ActionRouter &router)
 {
-    router.add(QStringLiteral("reportSecurityEvent"), SessionRule::Optional,
-               [&unverifiedReports](const ActionRequest &request) {
-                   return reportEvent(request, unverifiedReports);
-               });
+    router.add(QStringLiteral("reportSecurityEvent"), SessionRule::Optional, reportEvent);
 }
 
 } // namespace server

@@ -3,10 +3,10 @@
 namespace server {
 
 class ActionRouter;
-class RateWindow;
 
 // reportSecurityEvent: stores a screen-capture or recording risk that a client noticed.
-// Reports without a live session are admitted through unverifiedReports.
-void addSecurityActions(ActionRouter &router, RateWindow &unverifiedReports);
+// Reports without a live session are taken only so many at a time, from all clients
+// together.
+void addSecurityActions(ActionRouter &router);
 
 } // namespace server

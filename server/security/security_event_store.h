@@ -19,13 +19,24 @@ struct SecurityEvent
     bool verified = false;
 };
 
+// How many unverified reports are taken in any window of time, from every client together.
+struct ReportBudget
+{
+    int maxReports = 0;
+    qint64 windowMs = 0;
+};
+
 // The security event reports (table security_events).
 class SecurityEventStore
 {
 public:
     explicit SecurityEventStore(Database &database) : m_database(database) {}
 
-    void add(const SecurityEvent &event);
+    // Stores the event, unless it is unverified and the unverified reports stored within the
+    // budget's window before it have used the budget up: false then. Counted from the table
+    // in the same transaction as the insert, so that servers sharing the database take no
+    // more together than one alone.
+    bool add(const SecurityEvent &event, const ReportBudget &unverified);
 
 private:
     Database &m_database;

@@ -26,7 +26,6 @@
 #include "server/playback/playback_actions.h"
 #include "server/progress/progress_actions.h"
 #include "server/routing/action_router.h"
-#include "server/security/rate_window.h"
 #include "server/security/security_actions.h"
 #include "server/storage/database.h"
 #include "server/storage/schema_migrations.h"
@@ -50,7 +49,6 @@ struct Server
     ActionRouter router{database, sessionPolicy};
     // The deployed threads and queue, a decoy of one iteration.
     PasswordVerifier passwordVerifier{2, 32, 1};
-    RateWindow unverifiedSecurityReports{clock, 60, 10 * 60'000};
     MediaLinkSigner mediaLinks{QByteArray(32, 'm'), clock, 3600};
     MediaLinkSigner materialLinks{QByteArray(32, 'l'), clock, 3600, QStringLiteral("materials")};
     MediaLibrary mediaLibrary{QString()}; // no media: every cover link is empty
@@ -66,7 +64,7 @@ struct Server
         addConfigActions(router);
         addAccountActions(router, {sessionPolicy, passwordVerifier, lessonCovers});
         addCatalogueActions(router, lessonCovers);
-        addSecurityActions(router, unverifiedSecurityReports);
+        addSecurityActions(router);
         addProgressActions(router);
         addPlaybackActions(router, mediaLinks);
         addLiveActions(router, mediaLinks);
