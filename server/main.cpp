@@ -31,10 +31,10 @@
 #include "server/quit_on_signals.h"
 #include "server/routing/action_router.h"
 #include "server/routing/envelope_front.h"
-#include "server/security/rate_window.h"
 #include "server/security/security_actions.h"
 #include "server/server_settings.h"
 #include "server/storage/database.h"
+#include "server/storage/public_id.h"
 #include "server/storage/schema_migrations.h"
 #include "server/testing/clock_test_actions.h"
 #include "server/testing/shifted_clock.h"
@@ -180,8 +180,7 @@ int main(int argc, char *argv[])
     const LessonCovers lessonCovers(coverLinks, mediaLibrary);
     addAccountActions(router, {sessionPolicy, passwordVerifier, lessonCovers});
     addCatalogueActions(router, lessonCovers);
-    RateWindow unverifiedSecurityReports(clock, 60, 10 * 60'000);
-    addSecurityActions(router, unverifiedSecurityReports);
+    addSecurityActions(router);
     addProgressActions(router);
     addPlaybackActions(router, mediaLinks);
     addLiveActions(router, mediaLinks);
@@ -196,7 +195,8 @@ int main(int argc, char *argv[])
                                  clock, settings->captureLinkTtlSeconds,
                                  QStringLiteral("captures"));
     CaptureFaults captureFaults;
-    CaptureRenderer captureRenderer(database, mediaLibrary, captureFaults, clock);
+    // Names this run in the capture jobs it claims.
+    CaptureRenderer captureRenderer(database, mediaLibrary, captureFaults, clock, newPublicId("run"));
     addCaptureActions(router, {captureRenderer, captureFaults, captureLinks});
     MediaFaults mediaFaults;
     if (settings->enableTestActions) {
@@ -233,8 +233,8 @@ int main(int argc, char *argv[])
     coverLinks.setBaseUrl(linkBase);
     materialLinks.setBaseUrl(linkBase);
     captureLinks.setBaseUrl(linkBase);
-    // Jobs left pending by the last run render now.
-    captureRenderer.resumePending();
+    // Jobs left pending by the last run, or by an instance that died, render now.
+    captureRenderer.start();
     std::printf("listening on %s\n", qPrintable(base.toString()));
     std::fflush(stdout);
     return app.exec();

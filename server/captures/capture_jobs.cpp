@@ -58,46 +58,86 @@ std::optional<QString> CaptureJobs::pendingJobId(qint64 accountRef, qint64 lesso
     return query.next() ? std::optional<QString>(query.value(0).toString()) : std::nullopt;
 }
 
-QStringList CaptureJobs::pendingJobIds()
+QStringList CaptureJobs::claimable(const QString &claimant, qint64 nowMs, int limit)
 {
     QSqlQuery query = m_database.run(
         QStringLiteral("SELECT c.job_id FROM captures c WHERE %1 AND c.state = 'pending'"
-                       " ORDER BY c.id")
-            .arg(QLatin1String(liveJobs)));
+                       " AND (c.claimed_by IS NULL OR c.claimed_by = ? OR c.lease_until_ms < ?)"
+                       " ORDER BY c.id LIMIT ?")
+            .arg(QLatin1String(liveJobs)),
+        {claimant, nowMs, limit});
     QStringList ids;
     while (query.next())
         ids.append(query.value(0).toString());
     return ids;
 }
 
-void CaptureJobs::finish(const QString &jobId, const QByteArray &png, qint64 nowMs)
+bool CaptureJobs::claim(const QString &jobId, const QString &claimant, qint64 nowMs,
+                        qint64 leaseUntilMs)
 {
-    m_database.run(QStringLiteral("UPDATE captures SET state = 'done', image = ?,"
-                                  " finished_at_ms = ? WHERE job_id = ? AND state = 'pending'"
-                                  " AND deleted_at_ms IS NULL"),
-                   {png, nowMs, jobId});
+    // One statement: of instances claiming at once, the first one's update makes the
+    // others' condition false.
+    return m_database
+               .run(QStringLiteral("UPDATE captures SET claimed_by = ?, lease_until_ms = ?"
+                                   " WHERE job_id = ? AND state = 'pending' AND deleted_at_ms IS NULL"
+                                   " AND (claimed_by IS NULL OR claimed_by = ? OR lease_until_ms < ?)"),
+                    {claimant, leaseUntilMs, jobId, claimant, nowMs})
+               .numRowsAffected()
+        == 1;
+}
+
+void CaptureJobs::renewLeases(const QString &claimant, qint64 leaseUntilMs)
+{
+    m_database.run(QStringLiteral("UPDATE captures SET lease_until_ms = ?"
+                                  " WHERE claimed_by = ? AND state = 'pending'"),
+                   {leaseUntilMs, claimant});
+}
+
+void CaptureJobs::releaseLeases(const QString &claimant)
+{
+    m_database.run(QStringLiteral("UPDATE captures SET claimed_by = NULL, lease_until_ms = NULL"
+                                  " WHERE claimed_by = ? AND state = 'pending'"),
+                   {claimant});
 }
 
 void CaptureJobs::markStarted(const QString &jobId, qint64 nowMs)
 {
+    // An instance that takes over a started job keeps the first start.
     m_database.run(QStringLiteral("UPDATE captures SET render_started_at_ms = ?"
-                                  " WHERE job_id = ? AND state = 'pending'"),
+                                  " WHERE job_id = ? AND state = 'pending'"
+                                  " AND render_started_at_ms IS NULL"),
                    {nowMs, jobId});
 }
 
-void CaptureJobs::failAndRefund(const QString &jobId, qint64 nowMs)
+bool CaptureJobs::finish(const QString &jobId, const QString &claimant, const QByteArray &png,
+                         qint64 nowMs)
+{
+    return m_database
+               .run(QStringLiteral("UPDATE captures SET state = 'done', image = ?, finished_at_ms = ?,"
+                                   " claimed_by = NULL, lease_until_ms = NULL WHERE job_id = ?"
+                                   " AND state = 'pending' AND claimed_by = ? AND deleted_at_ms IS NULL"),
+                    {png, nowMs, jobId, claimant})
+               .numRowsAffected()
+        == 1;
+}
+
+bool CaptureJobs::failAndRefund(const QString &jobId, const QString &claimant, qint64 nowMs)
 {
     // A job deleted meanwhile stays as its deletion left it.
-    refundWhere(jobId, "deleted_at_ms IS NULL", nowMs);
+    return refundWhere(QStringLiteral("job_id = ? AND claimed_by = ? AND deleted_at_ms IS NULL"),
+                       {jobId, claimant}, nowMs);
 }
 
-void CaptureJobs::refundWhere(const QString &jobId, const char *condition, qint64 nowMs)
+bool CaptureJobs::refundWhere(const QString &condition, const QVariantList &values, qint64 nowMs)
 {
-    m_database.run(QStringLiteral("UPDATE captures SET state = 'failed', charged = 0,"
-                                  " finished_at_ms = ? WHERE job_id = ? AND state = 'pending'"
-                                  " AND %1")
-                       .arg(QLatin1String(condition)),
-                   {nowMs, jobId});
+    return m_database
+               .run(QStringLiteral("UPDATE captures SET state = 'failed', charged = 0,"
+                                   " finished_at_ms = ?, claimed_by = NULL, lease_until_ms = NULL"
+                                   " WHERE state = 'pending' AND %1")
+                        .arg(condition),
+                    QVariantList{nowMs} + values)
+               .numRowsAffected()
+        == 1;
 }
 
 std::optional<QByteArray> CaptureJobs::image(const QString &jobId)
@@ -118,7 +158,7 @@ bool CaptureJobs::remove(const QString &jobId, qint64 accountRef, qint64 nowMs)
             return;
         // Nothing was rendered for a job still waiting: its unit goes back. Once the render
         // has started the unit is spent, so that deleting cannot get renders for free.
-        refundWhere(jobId, "render_started_at_ms IS NULL", nowMs);
+        refundWhere(QStringLiteral("job_id = ? AND render_started_at_ms IS NULL"), {jobId}, nowMs);
         m_database.run(QStringLiteral("UPDATE captures SET image = NULL, deleted_at_ms = ?"
                                       " WHERE job_id = ?"),
                        {nowMs, jobId});

@@ -1,5 +1,7 @@
 #include "server/captures/capture_queue.h"
 
+#include <algorithm>
+
 namespace server {
 
 void CaptureQueue::push(qint64 accountRef, const QString &jobId)
@@ -22,6 +24,12 @@ QString CaptureQueue::pop()
     else
         m_turns.enqueue(accountRef);
     return jobId;
+}
+
+bool CaptureQueue::contains(const QString &jobId) const
+{
+    return std::any_of(m_waiting.cbegin(), m_waiting.cend(),
+                       [&](const QQueue<QString> &jobs) { return jobs.contains(jobId); });
 }
 
 } // namespace server

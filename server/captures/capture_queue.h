@@ -17,6 +17,7 @@ public:
     // The next job; empty when none waits.
     QString pop();
     bool isEmpty() const { return m_turns.isEmpty(); }
+    bool contains(const QString &jobId) const;
 
 private:
     QQueue<qint64> m_turns; // the accounts with waiting jobs, in the order of their turns

@@ -5,6 +5,7 @@
 #include "server/captures/capture_jobs.h"
 #include "server/http/request_log_line.h"
 #include "server/media/media_library.h"
+#include "server/storage/database.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -16,6 +17,10 @@ namespace {
 
 const QString cjkFont = QStringLiteral("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc");
 constexpr int renderLimitMs = 30'000;
+// How often the renderer renews its leases and looks for jobs nobody holds.
+constexpr int lookForWorkMs = 2'000;
+// Jobs queued from one look.
+constexpr int claimableAtOnce = 16;
 // A PNG of a 1080p frame stays far below this.
 constexpr qsizetype maxPngBytes = 16 * 1024 * 1024;
 const QByteArray pngSignature = QByteArrayLiteral("\x89PNG\r\n\x1a\n");
@@ -34,6 +39,20 @@ void logSettled(const QString &jobId, const char *outcome)
                           QLatin1String(outcome)));
 }
 
+// Runs work; a database failure is logged as step's and leaves the jobs as they were
+// (pending ones are looked for again: a database that fails now may answer then).
+template<typename Work>
+void guarded(const char *step, Work &&work)
+{
+    try {
+        work();
+    } catch (const DatabaseError &error) {
+        writeLogLine(QStringLiteral("%1 capture-render %2 failed: %3")
+                         .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs),
+                              QLatin1String(step), QString::fromUtf8(error.what())));
+    }
+}
+
 QString drawText(const QString &textFile, const QString &style, const QString &x, const QString &y)
 {
     return QStringLiteral("drawtext=fontfile=%1:textfile=%2:expansion=none:fontsize=h/24:%3:x=%4:y=%5")
@@ -43,8 +62,10 @@ QString drawText(const QString &textFile, const QString &style, const QString &x
 } // namespace
 
 CaptureRenderer::CaptureRenderer(Database &database, const MediaLibrary &library,
-                                 const CaptureFaults &faults, const Clock &clock, QObject *parent)
-    : QObject(parent), m_database(database), m_library(library), m_faults(faults), m_clock(clock)
+                                 const CaptureFaults &faults, const Clock &clock,
+                                 QString instanceId, QObject *parent)
+    : QObject(parent), m_database(database), m_library(library), m_faults(faults), m_clock(clock),
+      m_instanceId(std::move(instanceId))
 {
     m_ffmpeg.setProgram(QStringLiteral("ffmpeg"));
     m_ffmpeg.setProcessChannelMode(QProcess::SeparateChannels);
@@ -69,29 +90,48 @@ CaptureRenderer::CaptureRenderer(Database &database, const MediaLibrary &library
     m_timeLimit.setSingleShot(true);
     m_timeLimit.setInterval(renderLimitMs);
     connect(&m_timeLimit, &QTimer::timeout, &m_ffmpeg, &QProcess::kill);
+    m_lookForWork.setInterval(lookForWorkMs);
+    m_lookForWork.callOnTimeout(this, &CaptureRenderer::lookForWork);
 }
 
 CaptureRenderer::~CaptureRenderer()
 {
-    // A job cut short stays pending and is rendered after the next start.
+    // A job cut short stays pending, and goes back for whoever renders next.
     m_ffmpeg.disconnect(this);
     m_ffmpeg.kill();
     m_ffmpeg.waitForFinished();
+    guarded("release", [this] { CaptureJobs(m_database).releaseLeases(m_instanceId); });
 }
 
 void CaptureRenderer::enqueue(const QString &jobId)
 {
-    const std::optional<CaptureJob> job = CaptureJobs(m_database).find(jobId);
-    if (!job)
+    if (m_current == jobId || m_queue.contains(jobId) || m_held.contains(jobId))
         return;
-    m_queue.push(job->accountRef, jobId);
+    guarded("enqueue", [&] {
+        if (const std::optional<CaptureJob> job = CaptureJobs(m_database).find(jobId))
+            m_queue.push(job->accountRef, jobId);
+    });
     if (m_current.isEmpty())
         startNext();
 }
 
-void CaptureRenderer::resumePending()
+void CaptureRenderer::start()
 {
-    for (const QString &jobId : CaptureJobs(m_database).pendingJobIds())
+    lookForWork();
+    m_lookForWork.start();
+}
+
+void CaptureRenderer::lookForWork()
+{
+    QStringList claimable;
+    guarded("look-for-work", [&] {
+        CaptureJobs jobs(m_database);
+        jobs.renewLeases(m_instanceId, m_clock.nowMs() + leaseMs);
+        // While busy, instances with time take what nobody holds.
+        if (m_current.isEmpty() && m_queue.isEmpty())
+            claimable = jobs.claimable(m_instanceId, m_clock.nowMs(), claimableAtOnce);
+    });
+    for (const QString &jobId : claimable)
         enqueue(jobId);
 }
 
@@ -121,9 +161,17 @@ void CaptureRenderer::resumeStalled()
 void CaptureRenderer::startNext()
 {
     while (m_current.isEmpty() && !m_queue.isEmpty()) {
-        const std::optional<CaptureJob> job = CaptureJobs(m_database).find(m_queue.pop());
-        if (!job || job->state != QStringLiteral("pending"))
-            continue; // deleted or settled meanwhile
+        const QString jobId = m_queue.pop();
+        std::optional<CaptureJob> job;
+        guarded("claim", [&] {
+            CaptureJobs jobs(m_database);
+            const qint64 nowMs = m_clock.nowMs();
+            job = jobs.find(jobId);
+            if (job && !jobs.claim(jobId, m_instanceId, nowMs, nowMs + leaseMs))
+                job.reset();
+        });
+        if (!job)
+            continue; // deleted, settled or held by another instance meanwhile
         const CaptureFault fault = m_faults.faultFor(job->lessonId);
         if (fault == CaptureFault::Hold)
             m_held.append(job->jobId);
@@ -136,7 +184,13 @@ void CaptureRenderer::startNext()
 
 void CaptureRenderer::begin(const CaptureJob &job)
 {
-    CaptureJobs(m_database).markStarted(job.jobId, m_clock.nowMs());
+    bool marked = false;
+    guarded("start", [&] {
+        CaptureJobs(m_database).markStarted(job.jobId, m_clock.nowMs());
+        marked = true;
+    });
+    if (!marked)
+        return; // still this instance's and pending: the next look for work finds it again
     m_current = job.jobId;
     m_stalled = m_faults.faultFor(job.lessonId) == CaptureFault::Stall;
     if (!m_stalled && !startRender(job)) {
@@ -187,16 +241,22 @@ void CaptureRenderer::settle(const QByteArray &png)
     if (png.isEmpty()) {
         failAndRefund(jobId);
     } else {
-        CaptureJobs(m_database).finish(jobId, png, m_clock.nowMs());
-        logSettled(jobId, "done");
+        guarded("settle", [&] {
+            if (CaptureJobs(m_database).finish(jobId, m_instanceId, png, m_clock.nowMs()))
+                logSettled(jobId, "done");
+            else // deleted, or taken over by another instance, which stores its own
+                logSettled(jobId, "dropped");
+        });
     }
     startNext();
 }
 
 void CaptureRenderer::failAndRefund(const QString &jobId)
 {
-    CaptureJobs(m_database).failAndRefund(jobId, m_clock.nowMs());
-    logSettled(jobId, "failed-refunded");
+    guarded("fail", [&] {
+        if (CaptureJobs(m_database).failAndRefund(jobId, m_instanceId, m_clock.nowMs()))
+            logSettled(jobId, "failed-refunded");
+    });
 }
 
 QStringList CaptureRenderer::ffmpegArguments(const QString &mediaFile, qint64 positionMs,

@@ -26,23 +26,39 @@ class MediaLibrary;
 // that fails, yields no picture or outlasts its time limit fails the job and refunds its
 // unit. Jobs the hold switch keeps back, and a render the stall switch holds, wait until
 // release().
+//
+// Several instances may share the database: each renders the jobs it claims (its own new
+// ones at once, and every few seconds, while idle, any job nobody holds), renews its
+// leases while it lives and gives its jobs back when it stops; the jobs of an instance that
+// died are taken over once its leases end. A database failure leaves a job pending, to be
+// looked for again.
 class CaptureRenderer : public QObject
 {
     Q_OBJECT
 
 public:
+    // How long a claim holds without renewal: longer than a render's time limit.
+    static constexpr qint64 leaseMs = 60'000;
+
+    // instanceId names this instance in the jobs it claims.
     CaptureRenderer(Database &database, const MediaLibrary &library, const CaptureFaults &faults,
-                    const Clock &clock, QObject *parent = nullptr);
+                    const Clock &clock, QString instanceId, QObject *parent = nullptr);
+    // Gives the jobs it holds back, for another instance (or the next start) to render.
     ~CaptureRenderer() override;
 
+    // Renders the job when no other instance has claimed it.
     void enqueue(const QString &jobId);
-    // Queues every job still pending, as after a restart.
-    void resumePending();
+    // Starts looking for jobs nobody holds (left by the last run, or by a dead instance),
+    // now and every few seconds.
+    void start();
     // Queues again the jobs the hold switch kept back, and goes on with a render the stall
     // switch held; each meets the switches anew.
     void release();
 
 private:
+    // Renews the leases held and, while idle, queues the jobs nobody holds.
+    void lookForWork();
+    // Claims and starts queued jobs until one renders.
     void startNext();
     // Takes the job up as the current one and starts its render (unless the stall switch
     // holds it).
@@ -64,6 +80,8 @@ private:
     const MediaLibrary &m_library;
     const CaptureFaults &m_faults;
     const Clock &m_clock;
+    const QString m_instanceId;
+    QTimer m_lookForWork;
     CaptureQueue m_queue;
     QStringList m_held;
     QString m_current; // the job being rendered; empty while idle

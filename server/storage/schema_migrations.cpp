@@ -333,6 +333,17 @@ QList<Database::Migration> schemaMigrations()
         {
             QStringLiteral("ALTER TABLE captures ADD COLUMN render_started_at_ms INTEGER"),
         },
+        // 12: what several server instances on one database share: a cloud capture job is
+        // rendered by the one instance that claimed it, until its lease ends unless renewed
+        // (a job whose instance died is taken over then); unverified security reports are
+        // counted over the last minutes from the table itself.
+        {
+            QStringLiteral("ALTER TABLE captures ADD COLUMN claimed_by TEXT"),
+            QStringLiteral("ALTER TABLE captures ADD COLUMN lease_until_ms INTEGER"),
+            QStringLiteral("CREATE INDEX captures_by_state ON captures (state, kind)"),
+            QStringLiteral("CREATE INDEX security_events_unverified"
+                           " ON security_events (verified, received_at_ms)"),
+        },
     };
 }
 
