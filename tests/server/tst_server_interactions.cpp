@@ -1,4 +1,3 @@
-#include "database_peek.h"
 #include "support/server_process.h"
 
 #include <QtTest>
@@ -500,10 +499,10 @@ void TstServerInteractions::lessonKeepsSoManyOfAnAccount()
     QFETCH(int, listed);
     const char *me = "13800000004";
     const char *lesson = "C27-MATH-L03";
-    const QString database = m_server.databasePath();
-    const QString accountRef = columnOne(database, "SELECT id FROM accounts WHERE phone = ?", {me}).value(0);
-    const QString lessonRef = columnOne(database, "SELECT id FROM lessons WHERE lesson_id = ?", {lesson}).value(0);
-    columnOne(database, fill, {kept - 1, accountRef, lessonRef});
+    const TestDatabase &database = m_server.database();
+    const QString accountRef = database.columnOne("SELECT id FROM accounts WHERE phone = ?", {me}).value(0);
+    const QString lessonRef = database.columnOne("SELECT id FROM lessons WHERE lesson_id = ?", {lesson}).value(0);
+    database.columnOne(fill, {kept - 1, accountRef, lessonRef});
     advanceClock(61'000);
 
     Json request = Json::parse(data.toStdString());

@@ -61,13 +61,20 @@ QString ServerProcess::caFile() const { return TestPki::caFile(); }
 
 bool ServerProcess::start(const QStringList &extraArguments)
 {
+    launch(extraArguments);
+    return waitUntilListening();
+}
+
+void ServerProcess::launch(const QStringList &extraArguments)
+{
+    m_errorString.clear();
     if (m_process.program().isEmpty()) {
         m_errorString = QStringLiteral("VELTRANO_SERVER is not set");
-        return false;
+        return;
     }
     if (!m_database->isValid()) {
         m_errorString = m_database->errorString();
-        return false;
+        return;
     }
     QStringList arguments{
         QStringLiteral("--database"), m_database->argument(),
@@ -80,14 +87,20 @@ bool ServerProcess::start(const QStringList &extraArguments)
         arguments << QStringLiteral("--media-secret-file") << m_database->secretFile();
     m_process.setArguments(arguments + extraArguments);
     m_process.start();
-    if (waitForListening())
+}
+
+bool ServerProcess::waitUntilListening()
+{
+    if (!m_errorString.isEmpty())
+        return false;
+    if (listens())
         return true;
     stop();
     m_errorString += QStringLiteral("\nserver stderr:\n") + standardError();
     return false;
 }
 
-bool ServerProcess::waitForListening()
+bool ServerProcess::listens()
 {
     const QByteArray prefix = QByteArrayLiteral("listening on ");
     const QDeadlineTimer deadline(startLimitMs);
@@ -107,6 +120,13 @@ bool ServerProcess::waitForListening()
     }
     m_errorString = QStringLiteral("the server did not listen in time");
     return false;
+}
+
+void ServerProcess::kill()
+{
+    m_process.kill();
+    m_process.waitForFinished(stopLimitMs);
+    m_stderr += m_process.readAllStandardError();
 }
 
 void ServerProcess::stop()

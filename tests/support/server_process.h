@@ -39,8 +39,13 @@ public:
     // Starts the server with extraArguments and waits until it listens. After stop() it
     // may be started again on the same database. False with errorString() on failure.
     bool start(const QStringList &extraArguments = {});
+    // start() in two steps, so that several servers can start at once.
+    void launch(const QStringList &extraArguments = {});
+    bool waitUntilListening();
     // Asks the server to stop (SIGTERM) and waits for it; its stderr stays readable.
     void stop();
+    // Ends the server at once (SIGKILL), as a crash would.
+    void kill();
 
     QUrl endpoint() const { return m_endpoint; } // https://127.0.0.1:<port>/backendCore
     QString caFile() const;
@@ -55,7 +60,8 @@ public:
     PostedAnswer postBody(const QByteArray &body) const;
 
 private:
-    bool waitForListening();
+    // Waits for the line that says where the server listens.
+    bool listens();
 
     std::shared_ptr<TestDatabase> m_database;
     QProcess m_process;
