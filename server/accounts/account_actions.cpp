@@ -9,6 +9,7 @@
 #include "server/accounts/sign_in_answer.h"
 #include "server/routing/action_answers.h"
 #include "server/routing/action_router.h"
+#include "server/storage/database.h"
 
 #include <algorithm>
 
@@ -73,6 +74,40 @@ std::optional<ActionReply> budgetRefusal(const PasswordAttempts::Budget &budget)
     return std::nullopt;
 }
 
+// Why a password of phone, asked from source, may not be checked now, decided before any
+// hashing: the phone's back-off, then (unless the check has priority: an account on its
+// own device) the address and server budgets, then room in the verifier.
+std::optional<ActionReply> checkRefusal(PasswordAttempts &attempts, const PasswordVerifier &verifier,
+                                        const QString &phone, const QHostAddress &source,
+                                        bool priority)
+{
+    if (const qint64 waitMs = attempts.phoneWaitMs(phone))
+        return tooManyAttempts(waitMs);
+    if (!priority) {
+        if (std::optional<ActionReply> refusal = budgetRefusal(attempts.budgetFor(source)))
+            return refusal;
+    }
+    if (!verifier.hasRoom(priority))
+        return serviceBusy();
+    return std::nullopt;
+}
+
+// Counts a check of a password of phone when it may run now; the refusal otherwise. The
+// counts and the new attempt are one transaction, so that server processes sharing the
+// database count one after the other and admit no more checks together than one alone.
+std::optional<ActionReply> admitCheck(const ActionRequest &request, const PasswordVerifier &verifier,
+                                      const QString &phone, bool priority)
+{
+    std::optional<ActionReply> refusal;
+    request.database.inTransaction([&] {
+        PasswordAttempts attempts(request.database, request.nowMs);
+        refusal = checkRefusal(attempts, verifier, phone, request.source, priority);
+        if (!refusal)
+            attempts.checking(phone, request.source);
+    });
+    return refusal;
+}
+
 // What a sign-in sends, read before the request is gone.
 struct SignInRequest
 {
@@ -132,27 +167,20 @@ ActionReply completeSignIn(Database &database, const AccountServices &services,
 QFuture<ActionReply> signIn(const ActionRequest &request, const AccountServices &services)
 {
     const SignInRequest signIn = SignInRequest::of(request.envelope);
-    PasswordAttempts attempts(request.database, request.nowMs);
-    if (const qint64 waitMs = attempts.phoneWaitMs(signIn.phone))
-        return ready(tooManyAttempts(waitMs));
     AccountStore accounts(request.database);
     const std::optional<AccountRow> account =
         signIn.phone.isEmpty() ? std::nullopt : accounts.findByPhone(signIn.phone);
     const bool ownDevice = !signIn.deviceId.isEmpty()
         && accounts.boundDevice(account ? account->id : 0) == signIn.deviceId;
-    if (!ownDevice) {
-        if (std::optional<ActionReply> refusal = budgetRefusal(attempts.budgetFor(request.source)))
-            return ready(*refusal);
-    }
-    std::optional<QFuture<bool>> check = services.verifier.matches(
+    if (std::optional<ActionReply> refusal =
+            admitCheck(request, services.verifier, signIn.phone, ownDevice))
+        return ready(*refusal);
+    QFuture<bool> check = services.verifier.matches(
         account ? account->password : services.verifier.decoy(), signIn.password, ownDevice);
-    if (!check)
-        return ready(serviceBusy());
-    attempts.checking(signIn.phone, request.source);
 
     Database &database = request.database;
     const qint64 accountId = account ? account->id : 0;
-    return check->then(&services.verifier, [&database, services, signIn, accountId](bool matched) {
+    return check.then(&services.verifier, [&database, services, signIn, accountId](bool matched) {
         if (!matched || accountId == 0)
             return ActionReply(invalidCredentials());
         PasswordAttempts(database, services.sessions.clock.nowMs()).startAfresh(signIn.phone);
@@ -192,18 +220,14 @@ ActionReply resume(const ActionRequest &request, const AccountServices &services
 QFuture<ActionReply> deleteAccount(const ActionRequest &request, const AccountServices &services)
 {
     const AccountRow &account = *request.account;
-    PasswordAttempts attempts(request.database, request.nowMs);
-    if (const qint64 waitMs = attempts.phoneWaitMs(account.phone))
-        return ready(tooManyAttempts(waitMs));
     // The session is the account's own, on its bound device.
-    std::optional<QFuture<bool>> check =
+    if (std::optional<ActionReply> refusal = admitCheck(request, services.verifier, account.phone, true))
+        return ready(*refusal);
+    QFuture<bool> check =
         services.verifier.matches(account.password, textOf(request.envelope, "password"), true);
-    if (!check)
-        return ready(serviceBusy());
-    attempts.checking(account.phone, request.source);
 
     Database &database = request.database;
-    return check->then(&services.verifier, [&database, services, account](bool matched) {
+    return check.then(&services.verifier, [&database, services, account](bool matched) {
         if (!matched)
             return ActionReply(failureAnswer("PASSWORD_INCORRECT",
                                              QStringLiteral("密码不正确，账号未注销")));

@@ -17,11 +17,15 @@ PasswordVerifier::~PasswordVerifier()
     m_pool.waitForDone();
 }
 
-std::optional<QFuture<bool>> PasswordVerifier::matches(const PasswordHash &hash,
-                                                       const QString &password, bool priority)
+bool PasswordVerifier::hasRoom(bool priority) const
 {
-    if (m_waiting >= m_maxWaiting - (priority ? 0 : reservedForPriority))
-        return std::nullopt;
+    return m_waiting < m_maxWaiting - (priority ? 0 : reservedForPriority);
+}
+
+QFuture<bool> PasswordVerifier::matches(const PasswordHash &hash, const QString &password,
+                                        bool priority)
+{
+    Q_ASSERT(hasRoom(priority));
     ++m_waiting;
     return QtConcurrent::task([hash, password] { return hash.matches(password); })
         .onThreadPool(m_pool)

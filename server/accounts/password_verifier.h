@@ -32,11 +32,11 @@ public:
     // for a phone without an account, so that timing does not tell which phones have one.
     PasswordHash decoy() const { return PasswordHash({}, {}, m_decoyIterations); }
 
-    // Whether password gives hash, delivered on this object's thread; nullopt when as many
-    // checks wait already as this one may join (maxWaiting for a priority check, the rest
-    // without the reserve for another).
-    std::optional<QFuture<bool>> matches(const PasswordHash &hash, const QString &password,
-                                         bool priority = false);
+    // Whether one more check may wait: fewer than maxWaiting for a priority check, fewer
+    // than the rest without the reserve for another.
+    bool hasRoom(bool priority) const;
+    // Whether password gives hash, delivered on this object's thread. Only when hasRoom().
+    QFuture<bool> matches(const PasswordHash &hash, const QString &password, bool priority = false);
 
 private:
     QThreadPool m_pool;

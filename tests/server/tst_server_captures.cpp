@@ -380,9 +380,10 @@ void TstServerCaptures::startedRenderIsSpent()
     setFault(lesson, "stall");
     const QString jobId = textOf(capture(me, lesson, QStringLiteral("c_14_14"), false), "jobId");
     QVERIFY(!jobId.isEmpty());
-    QCOMPARE(columnOne(m_server.databasePath(),
-                       QStringLiteral("SELECT render_started_at_ms IS NOT NULL FROM captures WHERE job_id = ?"),
-                       {jobId}),
+    QCOMPARE(m_server.database().columnOne(
+                 QStringLiteral("SELECT COUNT(*) FROM captures WHERE job_id = ?"
+                                " AND render_started_at_ms IS NOT NULL"),
+                 {jobId}),
              QStringList{QStringLiteral("1")});
 
     QVERIFY(isTrue(call(me, "deleteLessonCapture", {{"jobId", toStdString(jobId)}}), "success"));
@@ -413,8 +414,8 @@ void TstServerCaptures::accountsTakeTurnsAtTheRenderer()
     QCOMPARE(textOf(settled(busy, busyJobs.last()), "state"), QStringLiteral("done"));
     QCOMPARE(textOf(settled(other, otherJob), "state"), QStringLiteral("done"));
     const auto finishedAt = [this](const QString &jobId) {
-        return columnOne(m_server.databasePath(),
-                         QStringLiteral("SELECT finished_at_ms FROM captures WHERE job_id = ?"), {jobId})
+        return m_server.database()
+            .columnOne(QStringLiteral("SELECT finished_at_ms FROM captures WHERE job_id = ?"), {jobId})
             .value(0)
             .toLongLong();
     };

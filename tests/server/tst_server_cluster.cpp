@@ -1,6 +1,8 @@
 #include "support/async_test.h"
 #include "support/server_process.h"
 
+#include "server/accounts/password_attempts.h"
+
 #include <QtTest>
 #include <memory>
 
@@ -8,6 +10,8 @@
 // (one migrates and seeds), a capture request or a progress report sent to both at once
 // counts once, a password flood spread over both meets one back-off, and the capture job
 // of an instance killed mid-render is finished by the other.
+using server::PasswordAttempts;
+
 class TstServerCluster : public QObject
 {
     Q_OBJECT
@@ -17,6 +21,7 @@ private slots:
     void instancesStartingTogetherSeedOnce();
     void sameCaptureRequestIsChargedOnce();
     void sameProgressReportIsStoredOnce();
+    void passwordFloodOverBothMeetsOneBackOff();
     void captureJobOfAKilledInstanceIsFinishedByTheOther();
 
 private:
@@ -142,18 +147,42 @@ void TstServerCluster::sameProgressReportIsStoredOnce()
              QStringList{QString::number(reports * 5000)});
 }
 
+void TstServerCluster::passwordFloodOverBothMeetsOneBackOff()
+{
+    const std::unique_ptr<BackendTransport> toFirst = clientTransportTo(m_first);
+    const std::unique_ptr<BackendTransport> toSecond = clientTransportTo(m_second);
+    // Wrong passwords for one phone, half to each instance, all at once.
+    QList<std::pair<BackendTransport *, Json>> flood;
+    for (int i = 0; i < 12; ++i) {
+        flood.append({i % 2 ? toSecond.get() : toFirst.get(),
+                      {{"action", "loginAppAccount"},
+                       {"phone", "13800000002"},
+                       {"password", QStringLiteral("guess-%1").arg(i).toStdString()},
+                       {"deviceId", "DV00000000000000F1"},
+                       {"platform", "windows"}}});
+    }
+    QMap<QString, int> codes;
+    for (const Json &answer : awaitTask(together(flood)))
+        ++codes[textOf(answer, "code")];
+    // The phone's free attempts were checked, once in all, and the rest wait.
+    const QMap<QString, int> expected{{"INVALID_CREDENTIALS", PasswordAttempts::freeAttempts},
+                                      {"TOO_MANY_ATTEMPTS", 12 - PasswordAttempts::freeAttempts}};
+    QCOMPARE(codes, expected);
+}
+
 void TstServerCluster::captureJobOfAKilledInstanceIsFinishedByTheOther()
 {
     const char *lesson = "C27-COMM-L02"; // cloud captures
-    // The first instance claims the job and holds it, as if in the middle of its render.
-    QVERIFY(isTrue(m_first.post({{"action", "setCaptureFault"}, {"lessonId", lesson}, {"fault", "hold"}}).json,
+    // The first instance claims the job and starts its render, which makes no progress.
+    QVERIFY(isTrue(m_first.post({{"action", "setCaptureFault"}, {"lessonId", lesson}, {"fault", "stall"}}).json,
                    "success"));
     const Json charged = call(m_first, "createLessonCapture",
                               {{"lessonId", lesson}, {"positionMs", 4000}, {"localCapture", false},
                                {"captureRequestId", "c_cluster_cloud"}});
     const QString jobId = textOf(charged, "jobId");
     QVERIFY2(!jobId.isEmpty(), charged.dump().c_str());
-    QCOMPARE(m_database->columnOne("SELECT COUNT(*) FROM captures WHERE job_id = ? AND claimed_by IS NOT NULL",
+    QCOMPARE(m_database->columnOne("SELECT COUNT(*) FROM captures WHERE job_id = ?"
+                                   " AND claimed_by IS NOT NULL AND render_started_at_ms IS NOT NULL",
                                    {jobId}),
              QStringList{"1"});
     m_first.kill();

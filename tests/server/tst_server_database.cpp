@@ -6,7 +6,6 @@
 
 using server::Database;
 using server::DatabaseError;
-using server::DatabaseLocation;
 using server::schemaMigrations;
 
 // Schema migrations: applied once, in order, each one whole or not at all; transactions
@@ -25,16 +24,6 @@ private slots:
 
 namespace {
 
-// Opens a connection of its own to the test database.
-bool open(Database &database, const TestDatabase &testDatabase)
-{
-    QString error;
-    const std::optional<DatabaseLocation> location = DatabaseLocation::parse(testDatabase.argument(), &error);
-    if (!testDatabase.isValid())
-        qWarning("%s", qPrintable(testDatabase.errorString()));
-    return testDatabase.isValid() && location && database.open(*location);
-}
-
 QStringList columnOne(Database &database, const QString &sql)
 {
     QStringList values;
@@ -50,7 +39,7 @@ void TstServerDatabase::freshDatabaseGetsTheWholeSchema()
 {
     const TestDatabase testDatabase;
     Database database;
-    QVERIFY(open(database, testDatabase));
+    QVERIFY(testDatabase.open(database));
     QVERIFY2(database.migrate(schemaMigrations()), qPrintable(database.errorText()));
     QCOMPARE(database.schemaVersion(), schemaMigrations().size());
     QCOMPARE(columnOne(database, "SELECT key || '=' || value FROM app_config ORDER BY key"),
@@ -66,12 +55,12 @@ void TstServerDatabase::reopenAppliesOnlyNewMigrations()
     };
     {
         Database database(QStringLiteral("first"));
-        QVERIFY(open(database, testDatabase));
+        QVERIFY(testDatabase.open(database));
         QVERIFY(database.migrate(first));
         database.run("INSERT INTO t (v) VALUES ('user data')");
     }
     Database database;
-    QVERIFY(open(database, testDatabase));
+    QVERIFY(testDatabase.open(database));
     QVERIFY(database.migrate(first + QList<Database::Migration>{{"INSERT INTO t (v) VALUES ('from 2')"}}));
     QCOMPARE(database.schemaVersion(), 2);
     QCOMPARE(columnOne(database, "SELECT v FROM t ORDER BY id"),
@@ -82,7 +71,7 @@ void TstServerDatabase::failedMigrationLeavesNoTrace()
 {
     const TestDatabase testDatabase;
     Database database;
-    QVERIFY(open(database, testDatabase));
+    QVERIFY(testDatabase.open(database));
     const QList<Database::Migration> migrations = {
         {"CREATE TABLE t (v TEXT)"},
         {"INSERT INTO t VALUES ('half done')", "THIS IS NOT SQL"},
@@ -98,7 +87,7 @@ void TstServerDatabase::innerTransactionFailsAlone()
 {
     const TestDatabase testDatabase;
     Database database;
-    QVERIFY(open(database, testDatabase));
+    QVERIFY(testDatabase.open(database));
     QVERIFY(database.migrate({{"CREATE TABLE t (v TEXT NOT NULL)"}}));
     database.inTransaction([&] {
         database.run("INSERT INTO t VALUES (?)", {QStringLiteral("outer")});
@@ -122,7 +111,7 @@ void TstServerDatabase::valuesAreBoundNotPasted()
 {
     const TestDatabase testDatabase;
     Database database;
-    QVERIFY(open(database, testDatabase));
+    QVERIFY(testDatabase.open(database));
     QVERIFY(database.migrate({{"CREATE TABLE t (v TEXT)"}}));
     const QString hostile = QStringLiteral("x'); DROP TABLE t; --");
     database.run("INSERT INTO t VALUES (?)", {hostile});

@@ -1,6 +1,7 @@
 #include "server/accounts/password_attempts.h"
 #include "server/storage/database.h"
 #include "server/storage/schema_migrations.h"
+#include "support/test_database.h"
 
 #include <QtTest>
 #include <memory>
@@ -11,7 +12,7 @@ using Budget = PasswordAttempts::Budget;
 
 // Failed password checks as the database keeps them: a phone's back-off that no number of
 // other phones' failures flushes, and the budgets of a source address (an IPv6 address by
-// its /64 network) and of the whole server.
+// its /64 network) and of the whole server. On the engine the test run chose.
 class TstServerPasswordAttempts : public QObject
 {
     Q_OBJECT
@@ -26,13 +27,16 @@ private:
     PasswordAttempts at(qint64 laterMs) { return PasswordAttempts(*m_database, m_startMs + laterMs); }
 
     const qint64 m_startMs = 1'765'800'000'000;
+    std::unique_ptr<TestDatabase> m_testDatabase;
     std::unique_ptr<Database> m_database;
 };
 
 void TstServerPasswordAttempts::init()
 {
+    m_database.reset();
+    m_testDatabase = std::make_unique<TestDatabase>();
     m_database = std::make_unique<Database>();
-    QVERIFY(m_database->open(QStringLiteral(":memory:")));
+    QVERIFY(m_testDatabase->open(*m_database));
     QVERIFY2(m_database->migrate(server::schemaMigrations()), qPrintable(m_database->errorText()));
 }
 

@@ -112,15 +112,24 @@ QString TestDatabase::secretFile() const
     return path;
 }
 
+bool TestDatabase::open(server::Database &database) const
+{
+    QString error = m_errorString;
+    const std::optional<server::DatabaseLocation> location =
+        isValid() ? server::DatabaseLocation::parse(m_argument, &error) : std::nullopt;
+    if (location && database.open(*location))
+        return true;
+    qWarning("cannot open the test database: %s",
+             qPrintable(location ? database.errorText() : error));
+    return false;
+}
+
 QList<QVariantList> TestDatabase::rows(const QString &sql, const QVariantList &values) const
 {
     static std::atomic<int> connections = 0;
-    QString error;
-    const std::optional<server::DatabaseLocation> location =
-        server::DatabaseLocation::parse(m_argument, &error);
     QList<QVariantList> rows;
     server::Database peek(QStringLiteral("test-peek-%1").arg(++connections));
-    if (!location || !peek.open(*location))
+    if (!open(peek))
         return rows;
     QSqlQuery query = peek.run(sql, values);
     while (query.next()) {

@@ -5,6 +5,10 @@
 #include <QTemporaryDir>
 #include <QVariantList>
 
+namespace server {
+class Database;
+}
+
 // A fresh database of its own for a test's servers, on the engine the test run chose:
 // an SQLite file in a temporary folder, or, when VELTRANO_TEST_DATABASE is "postgresql", a
 // new database on the test PostgreSQL that scripts/cluster started (VELTRANO_TEST_POSTGRESQL
@@ -30,6 +34,9 @@ public:
     // bytes with its write-ahead log (free space included), or every value of every table
     // on PostgreSQL.
     QByteArray everythingStored() const;
+    // Opens database on it, as a connection of its own; false (with a warning) when it
+    // cannot.
+    bool open(server::Database &database) const;
     // A link secret file for every server on this database.
     QString secretFile() const;
 
