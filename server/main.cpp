@@ -216,7 +216,8 @@ int main(int argc, char *argv[])
     materialFront.addRoutes(routes);
     CaptureFront captureFront(captureLinks, database);
     captureFront.addRoutes(routes);
-    HttpListener listener(routes, settings->httpLimits, serverTls(certificate, key));
+    HttpListener listener(routes, settings->httpLimits, serverTls(certificate, key),
+                          settings->balancers);
     if (!listener.listen(settings->listenAddress, settings->port))
         return fail(exitFailure, QStringLiteral("cannot listen on %1:%2")
                                      .arg(settings->listenAddress.toString())

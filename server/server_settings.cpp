@@ -91,13 +91,19 @@ std::optional<ServerSettings> ServerSettings::fromArguments(const QStringList &a
         QStringLiteral("Address clients reach the server at, for the links it signs, when it "
                        "runs behind a balancer (default: https://ADDR:N of --listen and --port)."),
         QStringLiteral("URL"));
+    const QCommandLineOption proxyProtocolFrom(
+        QStringLiteral("proxy-protocol-from"),
+        QStringLiteral("Address of a TCP balancer in front (HAProxy with send-proxy): its "
+                       "connections start with a PROXY header naming the client. Repeatable."),
+        QStringLiteral("ADDR"));
     const QCommandLineOption listDemoMedia(
         QStringLiteral("list-demo-media"),
         QStringLiteral("Print the demo lessons that have media, for scripts/make-media, and exit."));
     parser.addOptions({database, port, listen, cert, key, gatewayWrap, setConfig, sessionTtl,
                        seedDemo, mediaDir, mediaSecretFile, mediaLinkTtl, materialLinkTtl,
                        captureLinkTtl, moderationWords, enableTestActions, listDemoMedia,
-                       maxConnections, requestTimeLimit, idleTimeLimit, publicUrl});
+                       maxConnections, requestTimeLimit, idleTimeLimit, publicUrl,
+                       proxyProtocolFrom});
 
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -140,6 +146,14 @@ std::optional<ServerSettings> ServerSettings::fromArguments(const QStringList &a
     if (!settings.listenAddress.setAddress(parser.value(listen))) {
         *error = QStringLiteral("--listen takes an IP address");
         return std::nullopt;
+    }
+    for (const QString &address : parser.values(proxyProtocolFrom)) {
+        QHostAddress balancer;
+        if (!balancer.setAddress(address)) {
+            *error = QStringLiteral("--proxy-protocol-from takes an IP address");
+            return std::nullopt;
+        }
+        settings.balancers.append(balancer);
     }
 
     // Every lifetime reads alike.

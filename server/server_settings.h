@@ -49,6 +49,9 @@ struct ServerSettings
     bool enableTestActions = false;
     // What one connection may cost; the connection cap and the request time limit can be set.
     HttpLimits httpLimits;
+    // Balancers in front (--proxy-protocol-from): their connections start with a PROXY header
+    // that names the client, whose address the sign-in budgets count.
+    QList<QHostAddress> balancers;
     // Print the demo lessons that need media (tab-separated) and exit; needs no other option.
     bool listDemoMedia = false;
 

@@ -1,10 +1,11 @@
 #include "server/http/http_connection.h"
 
 #include "server/http/http_routes.h"
+#include "server/http/proxy_header.h"
+#include "server/http/server_socket.h"
 #include "server/http/request_log_line.h"
 
 #include <QDateTime>
-#include <QSslSocket>
 
 namespace server {
 
@@ -19,9 +20,10 @@ constexpr int lingerMs = 1000;
 
 } // namespace
 
-HttpConnection::HttpConnection(QSslSocket *socket, const HttpRoutes &routes,
-                               const HttpLimits &limits, QObject *parent)
-    : QObject(parent), m_socket(socket), m_routes(routes), m_limits(limits), m_reader(limits)
+HttpConnection::HttpConnection(ServerSocket *socket, const HttpRoutes &routes,
+                               const HttpLimits &limits, bool fromBalancer, QObject *parent)
+    : QObject(parent), m_socket(socket), m_routes(routes), m_limits(limits), m_reader(limits),
+      m_client(socket->peerAddress())
 {
     m_socket->setParent(this);
     m_accepted.start();
@@ -36,13 +38,17 @@ HttpConnection::HttpConnection(QSslSocket *socket, const HttpRoutes &routes,
     connect(m_socket, &QSslSocket::encryptedBytesWritten, this, &HttpConnection::sendStreamChunks);
     connect(m_socket, &QSslSocket::disconnected, this, &HttpConnection::finish);
     connect(m_socket, &QSslSocket::errorOccurred, this, &HttpConnection::abort);
+    if (fromBalancer)
+        m_phase = Phase::ProxyHeader;
+    else
+        m_socket->startServerEncryption();
 }
 
 HttpConnection::~HttpConnection() = default;
 
 bool HttpConnection::isHandshaking() const
 {
-    return m_phase == Phase::Receiving && !m_socket->isEncrypted();
+    return (m_phase == Phase::ProxyHeader || m_phase == Phase::Receiving) && !m_socket->isEncrypted();
 }
 
 void HttpConnection::abort()
@@ -75,6 +81,10 @@ void HttpConnection::finish()
 void HttpConnection::onReadyRead()
 {
     m_lastActivity.restart();
+    if (m_phase == Phase::ProxyHeader) {
+        takeProxyHeader();
+        return;
+    }
     const QByteArray bytes = m_socket->readAll();
     if (m_phase == Phase::Closing || m_phase == Phase::Closed)
         return;
@@ -90,6 +100,27 @@ void HttpConnection::onReadyRead()
     } else if (m_reader.bufferedBytes() > m_limits.maxHeadBytes + m_limits.maxBodyBytes) {
         // Sent far ahead of its answers: more than a whole next request waits unread.
         abort();
+    }
+}
+
+void HttpConnection::takeProxyHeader()
+{
+    // Peeked, and then only the header read: the TLS hello behind it stays in the socket
+    // for the handshake.
+    const ProxyHeader header = ProxyHeader::read(m_socket->peek(ProxyHeader::maxBytes));
+    switch (header.state) {
+    case ProxyHeader::State::Incomplete:
+        return;
+    case ProxyHeader::State::Malformed:
+        abort();
+        return;
+    case ProxyHeader::State::Complete:
+        m_socket->takeUnencrypted(header.length);
+        if (!header.source.isNull())
+            m_client = header.source;
+        m_phase = Phase::Receiving;
+        m_socket->startServerEncryption();
+        return;
     }
 }
 
@@ -109,7 +140,7 @@ void HttpConnection::takeRequest()
         m_requestDeadline.stop();
         m_phase = Phase::Answering;
         HttpRequest request = m_reader.request();
-        request.peer = m_socket->peerAddress();
+        request.peer = m_client;
         m_keepAlive = request.keepAlive && ++m_requestsTaken < m_limits.maxRequestsPerConnection;
         m_routes.dispatch(request, *this);
         return;
@@ -119,7 +150,7 @@ void HttpConnection::takeRequest()
 
 void HttpConnection::onRequestTimeout()
 {
-    if (m_phase == Phase::Receiving)
+    if (m_phase == Phase::ProxyHeader || m_phase == Phase::Receiving)
         abort();
 }
 

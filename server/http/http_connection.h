@@ -7,13 +7,13 @@
 #include <QObject>
 #include <QTimer>
 
-class QSslSocket;
-
 namespace server {
 
+class ServerSocket;
 class HttpRoutes;
 
-// One accepted connection: the TLS handshake, then one request after another, each read
+// One accepted connection: from a balancer, the PROXY header that names the client; the TLS
+// handshake; then one request after another, each read
 // within the limits and answered by its route (a streamed body goes out chunk by chunk as
 // the peer takes it), until the client asks to close or stays idle too long. A request that
 // is not complete within the time limit, too large or malformed is answered with its status
@@ -23,14 +23,15 @@ class HttpConnection : public QObject, private HttpExchange
     Q_OBJECT
 
 public:
-    // Takes the socket, which must be starting its server-side handshake.
-    HttpConnection(QSslSocket *socket, const HttpRoutes &routes, const HttpLimits &limits,
-                   QObject *parent = nullptr);
+    // Takes the socket, accepted and not yet encrypted, and starts its server-side
+    // handshake: at once, or from a balancer (fromBalancer) once its PROXY header is read.
+    HttpConnection(ServerSocket *socket, const HttpRoutes &routes, const HttpLimits &limits,
+                   bool fromBalancer, QObject *parent = nullptr);
     ~HttpConnection() override;
 
     // Between two requests, with nothing of the next one received: closing it loses nothing.
     bool isIdle() const { return m_phase == Phase::Idle; }
-    // Still in its TLS handshake.
+    // Still in its TLS handshake (or before it, waiting for a balancer's PROXY header).
     bool isHandshaking() const;
     // Milliseconds since it was accepted.
     qint64 ageMs() const { return m_accepted.elapsed(); }
@@ -50,9 +51,11 @@ signals:
 
 private:
     // Answered: the answer is out and the next request is read once the route has returned.
-    enum class Phase { Receiving, Answering, Answered, Idle, Closing, Closed };
+    enum class Phase { ProxyHeader, Receiving, Answering, Answered, Idle, Closing, Closed };
 
     void onReadyRead();
+    // Reads the balancer's PROXY header, and only it, then starts the handshake.
+    void takeProxyHeader();
     // Acts on what the reader has: a whole request is dispatched, a refusal answered.
     void takeRequest();
     void onRequestTimeout();
@@ -71,7 +74,7 @@ private:
     void respondLater(QFuture<HttpResponse> response) override;
     void dropWithoutAnswer() override { abort(); }
 
-    QSslSocket *m_socket;
+    ServerSocket *m_socket;
     const HttpRoutes &m_routes;
     const HttpLimits &m_limits;
     HttpRequestReader m_reader;
@@ -79,6 +82,8 @@ private:
     bool m_keepAlive = false; // the request being answered lets the connection go on
     int m_requestsTaken = 0;
     bool m_continueSent = false;
+    // Where the requests come from: the peer, or the client a balancer's header names.
+    QHostAddress m_client;
     QTimer m_requestDeadline;
     QTimer m_idleDeadline;
     QElapsedTimer m_accepted;

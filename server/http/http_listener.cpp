@@ -1,8 +1,9 @@
 #include "server/http/http_listener.h"
 
 #include "server/http/http_connection.h"
+#include "server/http/server_socket.h"
 
-#include <QSslSocket>
+#include <algorithm>
 
 namespace server {
 
@@ -19,8 +20,10 @@ constexpr int listenBacklog = 1024;
 } // namespace
 
 HttpListener::HttpListener(const HttpRoutes &routes, const HttpLimits &limits,
-                           const QSslConfiguration &tls, QObject *parent)
-    : QTcpServer(parent), m_routes(routes), m_limits(limits), m_tls(tls)
+                           const QSslConfiguration &tls, QList<QHostAddress> balancers,
+                           QObject *parent)
+    : QTcpServer(parent), m_routes(routes), m_limits(limits), m_tls(tls),
+      m_balancers(std::move(balancers))
 {
     // While the waiting queue is full, QTcpServer accepts nothing more.
     setMaxPendingConnections(maxWaiting);
@@ -31,7 +34,7 @@ HttpListener::HttpListener(const HttpRoutes &routes, const HttpLimits &limits,
 
 void HttpListener::incomingConnection(qintptr socketDescriptor)
 {
-    auto *socket = new QSslSocket;
+    auto *socket = new ServerSocket;
     if (!socket->setSocketDescriptor(socketDescriptor)) {
         delete socket;
         return;
@@ -46,10 +49,14 @@ void HttpListener::incomingConnection(qintptr socketDescriptor)
     m_waitingCheck.start();
 }
 
-void HttpListener::serve(QSslSocket *socket)
+void HttpListener::serve(ServerSocket *socket)
 {
     socket->setSslConfiguration(m_tls);
-    auto *connection = new HttpConnection(socket, m_routes, m_limits, this);
+    const QHostAddress peer = socket->peerAddress();
+    const bool fromBalancer = std::any_of(m_balancers.cbegin(), m_balancers.cend(), [&](const QHostAddress &balancer) {
+        return balancer.isEqual(peer, QHostAddress::TolerantConversion);
+    });
+    auto *connection = new HttpConnection(socket, m_routes, m_limits, fromBalancer, this);
     m_connections.append(connection);
     // Room is looked for once the signal's sender is off the stack (it may be the very
     // connection that makes room).
@@ -60,7 +67,6 @@ void HttpListener::serve(QSslSocket *socket)
     });
     connect(connection, &HttpConnection::becameIdle, this, &HttpListener::serveWaiting,
             Qt::QueuedConnection);
-    socket->startServerEncryption();
 }
 
 bool HttpListener::makeRoom()
@@ -89,7 +95,7 @@ void HttpListener::serveWaiting()
 {
     while (hasPendingConnections()
            && (m_connections.size() < m_limits.maxConnections || makeRoom()))
-        serve(static_cast<QSslSocket *>(nextPendingConnection()));
+        serve(static_cast<ServerSocket *>(nextPendingConnection()));
     if (!hasPendingConnections())
         m_waitingCheck.stop();
 }

@@ -2,20 +2,21 @@
 
 #include "server/http/http_limits.h"
 
+#include <QHostAddress>
 #include <QList>
 #include <QSslConfiguration>
 #include <QTcpServer>
 #include <QTimer>
 
-class QSslSocket;
-
 namespace server {
 
 class HttpConnection;
+class ServerSocket;
 class HttpRoutes;
 
 // The HTTPS port: accepts connections, runs each one's TLS handshake and requests through an
-// HttpConnection, and keeps the number open within the cap. A connection in use (its
+// HttpConnection, and keeps the number open within the cap. Connections from the balancers'
+// addresses start with a PROXY header that names the client they pass on. A connection in use (its
 // request being read or answered, or its handshake just begun) is never closed to make
 // room: past the cap a new connection replaces an idle one, else one stuck in its handshake,
 // else it waits its turn, first in the listener's queue and beyond that in the system's
@@ -26,7 +27,7 @@ class HttpListener : public QTcpServer
 
 public:
     HttpListener(const HttpRoutes &routes, const HttpLimits &limits, const QSslConfiguration &tls,
-                 QObject *parent = nullptr);
+                 QList<QHostAddress> balancers = {}, QObject *parent = nullptr);
 
     int openConnections() const { return int(m_connections.size()); }
 
@@ -34,7 +35,7 @@ protected:
     void incomingConnection(qintptr socketDescriptor) override;
 
 private:
-    void serve(QSslSocket *socket);
+    void serve(ServerSocket *socket);
     // Closes one connection that is not in use: the one idle longest, else the one longest
     // in a handshake older than the grace time. False when every connection is in use.
     bool makeRoom();
@@ -44,6 +45,7 @@ private:
     const HttpRoutes &m_routes;
     const HttpLimits m_limits;
     const QSslConfiguration m_tls;
+    const QList<QHostAddress> m_balancers;
     QList<HttpConnection *> m_connections;
     // Looks for room again while connections wait, as handshakes pass their grace time.
     QTimer m_waitingCheck;

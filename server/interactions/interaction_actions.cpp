@@ -53,13 +53,15 @@ ActionReply sendDanmaku(const ActionRequest &request, const PostModeration &mode
     const std::optional<qint64> position = positionOf(request.envelope);
     if (!position)
         return invalidPosition();
-    if (std::optional<ActionReply> refusal =
-            WriteBudget(request).admitNew(StudentWrite::Danmaku, access.lesson->ref))
-        return *refusal;
     const bool held = moderation.holds(content.text);
-    const QString id = DanmakuStore(request.database)
-                           .add(request.account->id, access.lesson->ref, *position, content.text,
-                                held, request.nowMs);
+    QString id;
+    if (std::optional<ActionReply> refusal =
+            WriteBudget(request).admitNew(StudentWrite::Danmaku, access.lesson->ref, [&] {
+                id = DanmakuStore(request.database)
+                         .add(request.account->id, access.lesson->ref, *position, content.text,
+                              held, request.nowMs);
+            }))
+        return *refusal;
     return successAnswer({{"danmakuId", toStdString(id)}, {"status", held ? "pending" : "approved"}});
 }
 
@@ -90,15 +92,17 @@ ActionReply saveDiscussion(const ActionRequest &request, const PostModeration &m
     const QString type = textOf(request.envelope, "type").trimmed();
     if (type != QStringLiteral("question") && type != QStringLiteral("comment"))
         return failureAnswer("INVALID_TYPE", QStringLiteral("讨论类型无效"));
-    if (std::optional<ActionReply> refusal =
-            WriteBudget(request).admitNew(StudentWrite::Discussion, access.lesson->ref))
-        return *refusal;
     // The author is the signed-in account under its own name; a displayName in the request
     // is not taken, so that nobody posts as somebody else (or as the teacher).
     const bool held = moderation.holds(content.text);
-    const Json post = DiscussionStore(request.database)
-                          .add(request.account->id, access.lesson->ref, type, content.text, held,
-                               request.nowMs);
+    Json post;
+    if (std::optional<ActionReply> refusal =
+            WriteBudget(request).admitNew(StudentWrite::Discussion, access.lesson->ref, [&] {
+                post = DiscussionStore(request.database)
+                           .add(request.account->id, access.lesson->ref, type, content.text,
+                                held, request.nowMs);
+            }))
+        return *refusal;
     return successAnswer({{"discussion", post}, {"status", held ? "pending" : "approved"}});
 }
 
@@ -117,15 +121,18 @@ ActionReply saveNote(const ActionRequest &request)
     NoteStore notes(request.database);
     const QString noteId = textOf(request.envelope, "noteId").trimmed();
     WriteBudget budget(request);
-    if (std::optional<ActionReply> refusal = noteId.isEmpty()
-            ? budget.admitNew(StudentWrite::Note, access.lesson->ref)
-            : budget.admit(StudentWrite::Note))
-        return *refusal;
     if (noteId.isEmpty()) {
-        const QString id = notes.add(request.account->id, access.lesson->ref, *position,
-                                     content.text, request.nowMs);
+        QString id;
+        if (std::optional<ActionReply> refusal =
+                budget.admitNew(StudentWrite::Note, access.lesson->ref, [&] {
+                    id = notes.add(request.account->id, access.lesson->ref, *position,
+                                   content.text, request.nowMs);
+                }))
+            return *refusal;
         return successAnswer({{"noteId", toStdString(id)}});
     }
+    if (std::optional<ActionReply> refusal = budget.admit(StudentWrite::Note))
+        return *refusal;
     if (!notes.update(request.account->id, access.lesson->ref, noteId, *position, content.text,
                       request.nowMs))
         return failureAnswer("NOTE_NOT_FOUND", QStringLiteral("笔记不存在或已删除"));

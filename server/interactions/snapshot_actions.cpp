@@ -49,12 +49,14 @@ ActionReply captureSnapshot(const ActionRequest &request)
     const BookmarkTexts texts = BookmarkTexts::read(request.envelope);
     if (texts.refusal)
         return *texts.refusal;
+    QString id;
     if (std::optional<ActionReply> refusal =
-            WriteBudget(request).admitNew(StudentWrite::Bookmark, access.lesson->ref))
+            WriteBudget(request).admitNew(StudentWrite::Bookmark, access.lesson->ref, [&] {
+                id = SnapshotStore(request.database)
+                         .add(request.account->id, access.lesson->ref, *position, durationMs,
+                              texts.title, texts.note, request.nowMs);
+            }))
         return *refusal;
-    const QString id = SnapshotStore(request.database)
-                           .add(request.account->id, access.lesson->ref, *position, durationMs,
-                                texts.title, texts.note, request.nowMs);
     return successAnswer({{"snapshotId", toStdString(id)}});
 }
 

@@ -101,19 +101,28 @@ std::optional<ActionReply> WriteBudget::admit(StudentWrite write)
     return refusal;
 }
 
-std::optional<ActionReply> WriteBudget::admitNew(StudentWrite write, qint64 lessonRef)
+std::optional<ActionReply> WriteBudget::admitNew(StudentWrite write, qint64 lessonRef,
+                                                 const std::function<void()> &store)
 {
     const Limits &limits = limitsOf(write);
     Q_ASSERT(limits.table);
-    // The table's name is one of ours above, never a value from a request.
-    QSqlQuery kept = m_database.run(
-        QStringLiteral("SELECT COUNT(*) FROM %1 WHERE account_ref = ? AND lesson_ref = ?")
-            .arg(QLatin1String(limits.table)),
-        {m_accountRef, lessonRef});
-    if (kept.next() && kept.value(0).toInt() >= limits.keptPerLesson)
-        return ActionReply(failureAnswer(
-            "LIMIT_REACHED", QString::fromUtf8(limits.full).arg(limits.keptPerLesson)));
-    return admit(write);
+    std::optional<ActionReply> refusal;
+    m_database.inTransaction([&] {
+        // The table's name is one of ours above, never a value from a request.
+        QSqlQuery kept = m_database.run(
+            QStringLiteral("SELECT COUNT(*) FROM %1 WHERE account_ref = ? AND lesson_ref = ?")
+                .arg(QLatin1String(limits.table)),
+            {m_accountRef, lessonRef});
+        if (kept.next() && kept.value(0).toInt() >= limits.keptPerLesson) {
+            refusal = ActionReply(failureAnswer(
+                "LIMIT_REACHED", QString::fromUtf8(limits.full).arg(limits.keptPerLesson)));
+            return;
+        }
+        refusal = countIfItFits(m_database, m_accountRef, m_nowMs, limits);
+        if (!refusal)
+            store();
+    });
+    return refusal;
 }
 
 } // namespace server

@@ -2,6 +2,7 @@
 
 #include "server/routing/action_router.h"
 
+#include <functional>
 #include <optional>
 
 namespace server {
@@ -30,8 +31,13 @@ public:
     // the refusal is RATE_LIMITED (HTTP 429) with the wait until it fits.
     std::optional<ActionReply> admit(StudentWrite write);
     // The same for a new danmaku, discussion, note or bookmark on the lesson, refused first
-    // with LIMIT_REACHED when the account keeps as many there as it may.
-    std::optional<ActionReply> admitNew(StudentWrite write, qint64 lessonRef);
+    // with LIMIT_REACHED when the account keeps as many there as it may; store writes it
+    // once admitted, in one transaction with the counts, so that requests of one account
+    // that reach several server processes at once keep no more there than one would. store
+    // only writes the database and sets its results: a transaction that lost a race runs
+    // again.
+    std::optional<ActionReply> admitNew(StudentWrite write, qint64 lessonRef,
+                                        const std::function<void()> &store);
 
 private:
     Database &m_database;

@@ -60,8 +60,8 @@ class Connection:
     more on a new one (every action the driver sends is safe to repeat: progress reports
     carry their event id, captures their request id)."""
 
-    def __init__(self, args, tls):
-        self.args, self.tls = args, tls
+    def __init__(self, args, tls, source):
+        self.args, self.tls, self.source = args, tls, source
         self.reader = self.writer = None
 
     def close(self):
@@ -80,7 +80,8 @@ class Connection:
     async def send(self, request: bytes):
         if self.writer is None:
             self.reader, self.writer = await asyncio.open_connection(
-                self.args.host, self.args.port, ssl=self.tls, server_hostname="localhost")
+                self.args.host, self.args.port, ssl=self.tls, server_hostname="localhost",
+                local_addr=(self.source, 0))
         try:
             self.writer.write(request)
             await self.writer.drain()
@@ -170,8 +171,14 @@ def lesson_ids(value):
             yield from lesson_ids(item)
 
 
+def client_address(index):
+    """A loopback address of the client's own, as every student connects from an address of
+    their own: the server's sign-in budgets are per address."""
+    return f"127.1.{index // 250}.{index % 250 + 1}"
+
+
 async def client(index, args, tls, stats, deadline):
-    connection = Connection(args, tls)
+    connection = Connection(args, tls, client_address(index))
     try:
         await study(index, args, connection, stats, deadline)
     finally:
@@ -254,8 +261,10 @@ async def main():
     parser.add_argument("--connection-per-request", action="store_true",
                         help="open a connection for every request, as the desktop client does")
     args = parser.parse_args()
-    if args.host not in ("127.0.0.1", "::1", "localhost"):
-        sys.exit("load: loopback only")
+    if args.host != "127.0.0.1":
+        sys.exit("load: 127.0.0.1 only")
+    if args.clients > 250 * 250:
+        sys.exit("load: at most 62,500 clients")
     tls = ssl.create_default_context(cafile=args.ca)
     stats = Stats()
     started = time.monotonic()

@@ -28,6 +28,7 @@ private slots:
     void connectionsInUseAreNeverCutForNewOnes();
     void hashingPasswordsDoesNotHoldUpOtherRequests();
     void signInsAreServedThroughAFlood();
+    void balancedClientsHaveBudgetsOfTheirOwn();
 };
 
 namespace {
@@ -110,7 +111,10 @@ bool answersConfig(const ServerProcess &server)
 class OpenConnection
 {
 public:
-    explicit OpenConnection(const ServerProcess &server, const QHostAddress &from = {})
+    // As a balancer passes a client on when proxyHeader is given: the header goes first,
+    // unencrypted.
+    explicit OpenConnection(const ServerProcess &server, const QHostAddress &from = {},
+                            const QByteArray &proxyHeader = {})
     {
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
         tls.addCaCertificates(server.caFile());
@@ -118,7 +122,15 @@ public:
         if (!from.isNull())
             m_socket.bind(from);
         QObject::connect(&m_socket, &QSslSocket::readyRead, [this] { m_answer += m_socket.readAll(); });
-        m_socket.connectToHostEncrypted(server.endpoint().host(), quint16(server.endpoint().port()));
+        if (proxyHeader.isEmpty()) {
+            m_socket.connectToHostEncrypted(server.endpoint().host(), quint16(server.endpoint().port()));
+            return;
+        }
+        m_socket.connectToHost(server.endpoint().host(), quint16(server.endpoint().port()));
+        if (m_socket.waitForConnected(20'000)) {
+            m_socket.write(proxyHeader);
+            m_socket.startClientEncryption();
+        }
     }
 
     bool isEncrypted() { return m_socket.isEncrypted() || m_socket.waitForEncrypted(20'000); }
@@ -433,6 +445,37 @@ void TstServerLimits::signInsAreServedThroughAFlood()
     QVERIFY(later.isEncrypted());
     later.post(signInEnvelope("13800000005", "ranking2027", "DV00000000000000A5"));
     QVERIFY(isTrue(later.answer(60'000), "success"));
+}
+
+// Behind a balancer every connection comes from the balancer's address; its PROXY header
+// names the client, and the sign-in budgets count clients by that.
+void TstServerLimits::balancedClientsHaveBudgetsOfTheirOwn()
+{
+    ServerProcess server;
+    const QHostAddress balancer(QStringLiteral("127.0.0.1"));
+    QVERIFY2(server.start({"--seed-demo", "--proxy-protocol-from", balancer.toString()}),
+             qPrintable(server.errorString()));
+    const auto signInCode = [&](const char *client, int n) {
+        OpenConnection connection(server, balancer,
+                                  QByteArray("PROXY TCP4 ") + client + " 127.0.0.1 50000 443\r\n");
+        if (!connection.isEncrypted())
+            return QStringLiteral("no handshake");
+        connection.post(signInEnvelope(madeUpPhone(n), "guess", "DV00000000000000B1"));
+        return textOf(connection.answer(60'000), "code");
+    };
+    for (int n = 0; n < 30; ++n)
+        QCOMPARE(signInCode("203.0.113.7", n), QStringLiteral("INVALID_CREDENTIALS"));
+    QCOMPARE(signInCode("203.0.113.7", 30), QStringLiteral("TOO_MANY_ATTEMPTS"));
+    QCOMPARE(signInCode("203.0.113.8", 31), QStringLiteral("INVALID_CREDENTIALS"));
+
+    // From the balancer, a connection without its header is not served; from anywhere else,
+    // one is served as it comes.
+    OpenConnection headless(server, balancer);
+    QVERIFY(!headless.isEncrypted());
+    OpenConnection direct(server, QHostAddress(QStringLiteral("127.0.0.2")));
+    QVERIFY(direct.isEncrypted());
+    direct.post({{"action", "getAppConfig"}});
+    QVERIFY(isTrue(direct.answer(60'000), "success"));
 }
 
 QTEST_GUILESS_MAIN(TstServerLimits)
