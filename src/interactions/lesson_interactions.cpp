@@ -17,6 +17,8 @@
 namespace {
 
 const QString missingIdText = QStringLiteral("这条历史记录缺少标识，请刷新后重试");
+// The longest note the editor takes.
+constexpr int noteMaxLength = 500;
 
 // The backend's message of a refusal, else `fallback`.
 QString refusalText(const BackendResult &answer, const QString &fallback)
@@ -209,6 +211,24 @@ QCoro::Task<> LessonInteractions::saveNote(QString text)
     co_await storeNote(m_deps.playhead.position(), std::move(text), std::nullopt);
 }
 
+QCoro::Task<> LessonInteractions::noteAt(std::chrono::milliseconds position, QString text)
+{
+    if (!canPost()) {
+        m_deps.messages.show(QStringLiteral("请先登录后再保存笔记"));
+        co_return;
+    }
+    QPointer<LessonInteractions> self(this);
+    const QString lessonId = m_lessonId;
+    TextPrompt::Request request;
+    request.title = QStringLiteral("记为笔记");
+    request.text = text.left(noteMaxLength);
+    request.maxLength = noteMaxLength;
+    const std::optional<QString> kept = co_await m_deps.prompt.ask(std::move(request));
+    if (!self || lessonId != m_lessonId || !kept || kept->isEmpty())
+        co_return;
+    co_await storeNote(position, *kept, std::nullopt);
+}
+
 QCoro::Task<> LessonInteractions::storeNote(std::chrono::milliseconds position, QString text,
                                             std::optional<TimelineEntry> edited)
 {
@@ -263,7 +283,7 @@ QCoro::Task<> LessonInteractions::editEntry(TimelineEntry entry)
     TextPrompt::Request request;
     request.title = entry.isSnapshot ? QStringLiteral("编辑截图标记") : QStringLiteral("编辑笔记");
     request.text = entry.text;
-    request.maxLength = entry.isSnapshot ? 200 : 500;
+    request.maxLength = entry.isSnapshot ? 200 : noteMaxLength;
     const std::optional<QString> newText = co_await m_deps.prompt.ask(std::move(request));
     if (!self || lessonId != m_lessonId || !newText || newText->isEmpty())
         co_return;
@@ -365,6 +385,11 @@ void LessonInteractions::post(const QString &text, PostKind kind)
 void LessonInteractions::addNote(const QString &text)
 {
     QCoro::connect(saveNote(text), this, [] {});
+}
+
+void LessonInteractions::noteFrom(std::chrono::milliseconds position, const QString &text)
+{
+    QCoro::connect(noteAt(position, text), this, [] {});
 }
 
 void LessonInteractions::editAt(int row)

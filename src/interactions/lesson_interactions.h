@@ -65,6 +65,9 @@ public:
     void rate(int score);
     QCoro::Task<> postDiscussion(QString text, PostKind kind);
     QCoro::Task<> saveNote(QString text);
+    // A note made from a text of the lesson (a cue of the transcript) at its point: the note
+    // editor opens with the text, and what the student keeps is saved as a new note there.
+    QCoro::Task<> noteAt(std::chrono::milliseconds position, QString text);
     QCoro::Task<> editEntry(TimelineEntry entry);
     QCoro::Task<> deleteEntry(TimelineEntry entry);
     void jumpTo(const TimelineEntry &entry);
@@ -77,6 +80,7 @@ public:
     Q_INVOKABLE void rateLesson(int score) { rate(score); }
     Q_INVOKABLE void post(const QString &text, PostKind kind);
     Q_INVOKABLE void addNote(const QString &text);
+    void noteFrom(std::chrono::milliseconds position, const QString &text);
     Q_INVOKABLE void editAt(int row);
     Q_INVOKABLE void deleteAt(int row);
     Q_INVOKABLE void jumpToAt(int row);

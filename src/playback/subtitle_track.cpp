@@ -54,6 +54,7 @@ void SubtitleTrack::showAt(std::optional<std::chrono::microseconds> position)
 {
     m_position = position;
     updateCueText();
+    emit positionChanged();
 }
 
 void SubtitleTrack::replace(QList<SubtitleCue> cues, const QString &status)
@@ -65,6 +66,7 @@ void SubtitleTrack::replace(QList<SubtitleCue> cues, const QString &status)
     }
     m_position.reset(); // shown again from the next position the engine reports
     updateCueText();
+    emit cuesChanged();
 }
 
 void SubtitleTrack::updateCueText()

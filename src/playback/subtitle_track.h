@@ -35,6 +35,10 @@ public:
     Q_INVOKABLE void toggle() { setOn(!m_on); }
     QString switchLabel() const;
     QString cueText() const { return m_cueText; }
+    // The lesson's cues in time order; empty without subtitles.
+    const QList<SubtitleCue> &cues() const { return m_cues; }
+    // The position the engine last reported; none while nothing plays.
+    std::optional<std::chrono::microseconds> position() const { return m_position; }
 
     // Loads the subtitles at `address` ("" for none). The result replaces the track only
     // while `stillWanted` holds afterwards; a file that cannot be read only costs the cues.
@@ -48,6 +52,9 @@ signals:
     void statusChanged();
     void onChanged();
     void cueTextChanged();
+    void cuesChanged();
+    // Every report of the position (the transcript follows it).
+    void positionChanged();
 
 private:
     void replace(QList<SubtitleCue> cues, const QString &status);

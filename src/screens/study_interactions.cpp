@@ -17,6 +17,7 @@ StudyInteractions::StudyInteractions(Dependencies deps, QObject *parent)
     , m_saver(deps.device, deps.clock)
     , m_capture({deps.backend, deps.account, deps.clock, deps.device, deps.messages, m_playhead, m_lesson,
                  m_saver})
+    , m_transcript({deps.clock, *deps.player.subtitles(), m_playhead, m_lesson})
 {
     connect(&m_player, &PlayerEngineController::lessonChanged, this, &StudyInteractions::followLesson);
     followLesson();

@@ -8,6 +8,7 @@
 #include "interactions/text_prompt.h"
 #include "screens/controller_capture_player.h"
 #include "screens/full_screen_danmaku.h"
+#include "screens/transcript.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -16,9 +17,9 @@ class DanmakuPreference;
 class StudyControls;
 
 // What a study page does with its lesson besides playing it: the danmaku, the discussion,
-// the notes and bookmarks, the rating and the capture, with the flashes over the video of
-// the page and of its full-screen page. Follows the page's lesson: each lesson change loads
-// that lesson's interactions.
+// the notes and bookmarks, the rating, the capture and the transcript, with the flashes over
+// the video of the page and of its full-screen page. Follows the page's lesson: each lesson
+// change loads that lesson's interactions.
 class StudyInteractions : public QObject
 {
     Q_OBJECT
@@ -31,6 +32,7 @@ class StudyInteractions : public QObject
     Q_PROPERTY(FeedbackFlash *fullScreenFlash READ fullScreenFlash CONSTANT)
     Q_PROPERTY(TextPrompt *prompt READ prompt CONSTANT)
     Q_PROPERTY(LessonCapture *capture READ capture CONSTANT)
+    Q_PROPERTY(Transcript *transcript READ transcript CONSTANT)
 public:
     struct Dependencies
     {
@@ -58,6 +60,7 @@ public:
     FeedbackFlash *fullScreenFlash() { return &m_fullScreenFlash; }
     TextPrompt *prompt() { return &m_prompt; }
     LessonCapture *capture() { return &m_capture; }
+    Transcript *transcript() { return &m_transcript; }
 
 private:
     // The page's lesson changed: another lesson's interactions load.
@@ -76,4 +79,5 @@ private:
     FullScreenDanmaku m_fullScreenDanmaku;
     CapturePictureSaver m_saver;
     LessonCapture m_capture;
+    Transcript m_transcript;
 };
