@@ -8,7 +8,8 @@
 
 class Clock;
 
-// The transient hint over the video ("音量 80%", "亮度 100%", a refused rate): it stays
+// The transient hint over the video ("音量 80%", "亮度 100%", a refused rate, an A–B
+// repeat marked): it stays
 // 850 ms after the last change, a new hint replacing the shown one.
 class GestureHint : public QObject
 {
@@ -17,7 +18,7 @@ class GestureHint : public QObject
     // "" while no hint is shown.
     Q_PROPERTY(QString text READ text NOTIFY changed)
 public:
-    enum class Icon { Volume, VolumeOff, Brightness, Warning };
+    enum class Icon { Volume, VolumeOff, Brightness, Warning, Repeat };
     Q_ENUM(Icon)
 
     static constexpr std::chrono::milliseconds showTime{850};

@@ -1,5 +1,6 @@
 #include "playback/player_controls.h"
 
+#include "playback/ab_repeat.h"
 #include "playback/full_screen_session.h"
 #include "playback/picture_settings.h"
 #include "playback/playback_logging.h"
@@ -26,6 +27,8 @@ PlayerControls::PlayerControls(Layer layer, Dependencies dependencies, QObject *
             &PositionBarModel::trackChanged);
     // A drag of the bar keeps the controls, whose hiding would end it; its end restarts their time.
     connect(&m_positionBar, &PositionBarModel::draggingChanged, this, &PlayerControls::restartAutoHide);
+    connect(&m_deps.repeat, &AbRepeat::notice, &m_hint,
+            [this](const QString &text) { m_hint.show(GestureHint::Icon::Repeat, text); });
     m_wasPlaying = m_deps.player.playing();
     m_positionBar.trackChanged();
 }
@@ -330,9 +333,21 @@ void PlayerControls::markSnapshot()
     emit snapshotRequested();
 }
 
+void PlayerControls::stepRepeat()
+{
+    restartAutoHide();
+    m_deps.repeat.step();
+}
+
 bool PlayerControls::handleKey(int key)
 {
     switch (key) {
+    case Qt::Key_Question:
+        emit shortcutsRequested();
+        return true;
+    case Qt::Key_R:
+        stepRepeat();
+        break;
     case Qt::Key_Space:
         togglePlay();
         break;

@@ -10,6 +10,7 @@
 #include <QString>
 #include <chrono>
 
+class AbRepeat;
 class Clock;
 class FullScreenSession;
 class PictureSettings;
@@ -54,6 +55,7 @@ public:
         PictureSettings &picture;
         SpeedBoost &boost;
         FullScreenSession &fullScreen;
+        AbRepeat &repeat;
     };
 
     PlayerControls(Layer layer, Dependencies dependencies, QObject *parent = nullptr);
@@ -126,6 +128,8 @@ public:
     Q_INVOKABLE void toggleFullScreen();
     // "截图标记" and the B key: the page's capture runs it.
     Q_INVOKABLE void markSnapshot();
+    // The "A-B 复读" chip and the R key: marks A, then B, then clears.
+    Q_INVOKABLE void stepRepeat();
 
     // A key press on the page; true when the key has a meaning here.
     Q_INVOKABLE bool handleKey(int key);
@@ -137,6 +141,8 @@ signals:
     void snapshotRequested();
     // The D key: the page shows or hides its danmaku.
     void danmakuToggleRequested();
+    // The ? key: the page shows the sheet of its keys.
+    void shortcutsRequested();
 
 private:
     // PositionBarModel::Track

@@ -79,6 +79,7 @@ QCoro::Task<> SeekControl::seekTo(milliseconds target, bool recordAfter, bool de
         co_return;
     const qint64 duration = std::max<qint64>(load->engine->duration().count(), 0);
     m_pendingTarget = milliseconds(std::clamp<qint64>(target.count(), 0, duration));
+    emit targetRequested(*m_pendingTarget);
     m_recordAfter = m_recordAfter || recordAfter;
     m_debounceNext = m_debounceNext && debounce;
     if (resumeAfter)

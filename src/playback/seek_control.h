@@ -90,6 +90,9 @@ public:
 signals:
     void seekingChanged();
     void stepChanged();
+    // A jump to `target` (clamped to the lesson) was asked for: a skip, a drag's end, a jump
+    // to a note or a cue.
+    void targetRequested(std::chrono::milliseconds target);
 
 private:
     QCoro::Task<> runLoop(Player::Load load);

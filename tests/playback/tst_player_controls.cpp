@@ -407,7 +407,7 @@ void TestPlayerControls::flings()
     QCOMPARE(study.layer(fullScreen).isVisible(), controlsShown);
 }
 
-enum class KeyEffect { None, Pause, SeekBack, SeekForward, SubtitlesOff, Snapshot, DanmakuToggle, EnterFullScreen, LeaveFullScreen };
+enum class KeyEffect { None, Pause, SeekBack, SeekForward, SubtitlesOff, Snapshot, DanmakuToggle, EnterFullScreen, LeaveFullScreen, RepeatStart, Shortcuts };
 
 void TestPlayerControls::keys_data()
 {
@@ -423,6 +423,8 @@ void TestPlayerControls::keys_data()
     QTest::newRow("stage F") << false << int(Qt::Key_F) << int(KeyEffect::EnterFullScreen);
     QTest::newRow("stage Escape") << false << int(Qt::Key_Escape) << int(KeyEffect::None);
     QTest::newRow("stage D") << false << int(Qt::Key_D) << int(KeyEffect::DanmakuToggle);
+    QTest::newRow("stage R") << false << int(Qt::Key_R) << int(KeyEffect::RepeatStart);
+    QTest::newRow("stage ?") << false << int(Qt::Key_Question) << int(KeyEffect::Shortcuts);
     QTest::newRow("full screen Space") << true << int(Qt::Key_Space) << int(KeyEffect::Pause);
     QTest::newRow("full screen Left") << true << int(Qt::Key_Left) << int(KeyEffect::SeekBack);
     QTest::newRow("full screen S") << true << int(Qt::Key_S) << int(KeyEffect::SubtitlesOff);
@@ -430,6 +432,8 @@ void TestPlayerControls::keys_data()
     QTest::newRow("full screen D") << true << int(Qt::Key_D) << int(KeyEffect::DanmakuToggle);
     QTest::newRow("full screen F") << true << int(Qt::Key_F) << int(KeyEffect::LeaveFullScreen);
     QTest::newRow("full screen Escape") << true << int(Qt::Key_Escape) << int(KeyEffect::LeaveFullScreen);
+    QTest::newRow("full screen R") << true << int(Qt::Key_R) << int(KeyEffect::RepeatStart);
+    QTest::newRow("full screen ?") << true << int(Qt::Key_Question) << int(KeyEffect::Shortcuts);
     QTest::newRow("full screen X") << true << int(Qt::Key_X) << int(KeyEffect::None);
 }
 
@@ -453,6 +457,7 @@ void TestPlayerControls::keys()
     const int fullScreenCalls = int(study.fullScreenCalls().size());
     QSignalSpy snapshots(&study.layer(fullScreen), &PlayerControls::snapshotRequested);
     QSignalSpy danmakuToggles(&study.layer(fullScreen), &PlayerControls::danmakuToggleRequested);
+    QSignalSpy shortcutSheets(&study.layer(fullScreen), &PlayerControls::shortcutsRequested);
 
     QCOMPARE(study.layer(fullScreen).handleKey(key), KeyEffect(effect) != KeyEffect::None);
     study.waitFor(1s);
@@ -467,6 +472,8 @@ void TestPlayerControls::keys()
     QCOMPARE(player.subtitles()->isOn(), KeyEffect(effect) != KeyEffect::SubtitlesOff);
     QCOMPARE(snapshots.size(), int(KeyEffect(effect) == KeyEffect::Snapshot));
     QCOMPARE(danmakuToggles.size(), int(KeyEffect(effect) == KeyEffect::DanmakuToggle));
+    QCOMPARE(shortcutSheets.size(), int(KeyEffect(effect) == KeyEffect::Shortcuts));
+    QCOMPARE(study.controls->repeat()->stage() == AbRepeat::Stage::Marked, KeyEffect(effect) == KeyEffect::RepeatStart);
     const bool open = (fullScreen && KeyEffect(effect) != KeyEffect::LeaveFullScreen)
         || KeyEffect(effect) == KeyEffect::EnterFullScreen;
     QCOMPARE(session.isOpen(), open);
