@@ -1,5 +1,7 @@
 #include "core/file_sync.h"
 
+#include <QFile>
+
 #ifdef Q_OS_WIN
 #include <io.h>
 #else
@@ -7,7 +9,7 @@
 #include <unistd.h>
 #endif
 
-bool syncToDisk(QFile &file)
+bool syncToDisk(QFileDevice &file)
 {
     if (!file.flush())
         return false;

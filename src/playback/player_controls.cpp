@@ -298,10 +298,14 @@ QCoro::Task<> PlayerControls::applyChosenRate(double rate)
     } catch (const VideoEngineError &) {
         refused = true;
     }
-    if (refused && self) {
+    if (!self)
+        co_return;
+    if (refused) {
         qCInfo(lcPlaybackControls) << "rate refused by the source:" << rate;
         m_hint.show(GestureHint::Icon::Warning, rateRefusedText);
+        co_return;
     }
+    emit rateChosen(m_deps.player.rate()->value());
 }
 
 // ---------------------------------------------------------------------------------------

@@ -143,6 +143,8 @@ signals:
     void danmakuToggleRequested();
     // The ? key: the page shows the sheet of its keys.
     void shortcutsRequested();
+    // The student chose this rate from the speed sheet and the lesson plays at it.
+    void rateChosen(double rate);
 
 private:
     // PositionBarModel::Track
