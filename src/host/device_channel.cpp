@@ -26,6 +26,14 @@ QString trimmedText(const DeviceReply &reply)
     return !reply.error && isText(reply.value) ? reply.value.toString().trimmed() : QString();
 }
 
+// A user folder the host named: absolute and cleaned; "" for none, and for a relative path,
+// which would land wherever the process happens to run.
+QString absoluteFolder(const DeviceReply &reply)
+{
+    const QString path = trimmedText(reply);
+    return QDir::isRelativePath(path) ? QString() : QDir::cleanPath(path);
+}
+
 // Creates `path` with its parents; the file-system reason when that fails.
 QString createFolder(const QString &path)
 {
@@ -106,8 +114,12 @@ QCoro::Task<LearningFolder> DeviceChannel::learningFolder()
 
 QCoro::Task<QString> DeviceChannel::picturesFolder()
 {
-    const QString path = trimmedText(co_await invoke(QStringLiteral("getPicturesPath")));
-    co_return QDir::isRelativePath(path) ? QString() : QDir::cleanPath(path);
+    co_return absoluteFolder(co_await invoke(QStringLiteral("getPicturesPath")));
+}
+
+QCoro::Task<QString> DeviceChannel::documentsFolder()
+{
+    co_return absoluteFolder(co_await invoke(QStringLiteral("getDocumentsPath")));
 }
 
 QCoro::Task<QString> DeviceChannel::installDeviceId()

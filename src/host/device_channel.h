@@ -35,6 +35,8 @@ public:
     QCoro::Task<LearningFolder> learningFolder();
     // The user's pictures folder as the host names it, absolute; "" when the host has none.
     QCoro::Task<QString> picturesFolder();
+    // The user's documents folder as the host names it, absolute; "" when the host has none.
+    QCoro::Task<QString> documentsFolder();
     // The host's install identifier, trimmed; "" when the host has none or fails.
     QCoro::Task<QString> installDeviceId();
     // The stored session text; "" when none or on any error.

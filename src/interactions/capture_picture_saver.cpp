@@ -1,13 +1,12 @@
 #include "interactions/capture_picture_saver.h"
 
 #include "core/clock.h"
-#include "core/file_sync.h"
+#include "core/new_file.h"
 #include "host/device_channel.h"
 #include "interactions/interactions_logging.h"
 
 #include <QCoroFuture>
 #include <QDir>
-#include <QFile>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
@@ -24,30 +23,13 @@ QString pictureName(qint64 microseconds)
 // Runs off the GUI thread.
 SavedPicture writePicture(const QString &folder, qint64 microseconds, const QByteArray &png)
 {
-    if (!QDir().mkpath(folder)) {
-        qCWarning(lcCapture) << "cannot create the pictures folder" << folder;
+    const NewFile file = writeNewFile(
+        folder, [&](int attempt) { return pictureName(microseconds + attempt); }, nameAttempts, png);
+    if (!file.ok()) {
+        qCWarning(lcCapture) << "picture not saved:" << file.failure;
         return {{}, saveFailedText};
     }
-    for (int attempt = 0; attempt < nameAttempts; ++attempt) {
-        QFile file(QDir(folder).filePath(pictureName(microseconds + attempt)));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            if (file.exists())
-                continue;
-            qCWarning(lcCapture) << "cannot create" << file.fileName() << file.errorString();
-            return {{}, saveFailedText};
-        }
-        if (file.write(png) != png.size() || !syncToDisk(file)) {
-            qCWarning(lcCapture) << "cannot write" << file.fileName() << file.errorString();
-            file.close();
-            file.remove();
-            return {{}, saveFailedText};
-        }
-        file.close();
-        syncFolder(folder);
-        return {file.fileName(), {}};
-    }
-    qCWarning(lcCapture) << "every picture name is taken in" << folder;
-    return {{}, saveFailedText};
+    return {file.path, {}};
 }
 
 } // namespace

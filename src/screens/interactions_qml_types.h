@@ -7,6 +7,7 @@
 #include "interactions/lesson_capture.h"
 #include "interactions/local_capture_dialog.h"
 #include "interactions/lesson_interactions.h"
+#include "interactions/notes_export.h"
 #include "interactions/text_prompt.h"
 
 #include <QAbstractItemModel>
@@ -22,6 +23,14 @@ struct LessonInteractionsForeign
     QML_FOREIGN(LessonInteractions)
     QML_NAMED_ELEMENT(LessonInteractions)
     QML_UNCREATABLE("owned by the study page")
+};
+
+struct NotesExportForeign
+{
+    Q_GADGET
+    QML_FOREIGN(NotesExport)
+    QML_NAMED_ELEMENT(NotesExport)
+    QML_UNCREATABLE("owned by the study page or the archive")
 };
 
 // An action's outcome as a signal hands it to a view.

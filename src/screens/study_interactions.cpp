@@ -18,6 +18,8 @@ StudyInteractions::StudyInteractions(Dependencies deps, QObject *parent)
     , m_capture({deps.backend, deps.account, deps.clock, deps.device, deps.messages, m_playhead, m_lesson,
                  m_saver})
     , m_transcript({deps.clock, *deps.player.subtitles(), m_playhead, m_lesson})
+    , m_notesExport({deps.backend, deps.account, deps.device, deps.messages, deps.clock})
+    , m_courseTitle(deps.courseTitle)
 {
     connect(&m_player, &PlayerEngineController::lessonChanged, this, &StudyInteractions::followLesson);
     followLesson();
@@ -46,6 +48,17 @@ void StudyInteractions::sendDanmaku(const QString &text)
 {
     if (!text.trimmed().isEmpty())
         m_lesson.sendDanmaku(text);
+}
+
+void StudyInteractions::exportNotes()
+{
+    // A list still loading would be exported half: the student waits for it.
+    if (m_lesson.loading()) {
+        m_messages.show(notesLoadingText);
+        return;
+    }
+    QCoro::connect(m_notesExport.exportLesson(m_courseTitle, {m_lesson.lessonTitle(), m_lesson.timelineEntries()}),
+                   this, [] {});
 }
 
 void StudyInteractions::followLesson()

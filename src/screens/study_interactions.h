@@ -5,6 +5,7 @@
 #include "interactions/feedback_flash.h"
 #include "interactions/lesson_capture.h"
 #include "interactions/lesson_interactions.h"
+#include "interactions/notes_export.h"
 #include "interactions/text_prompt.h"
 #include "screens/controller_capture_player.h"
 #include "screens/full_screen_danmaku.h"
@@ -33,7 +34,10 @@ class StudyInteractions : public QObject
     Q_PROPERTY(TextPrompt *prompt READ prompt CONSTANT)
     Q_PROPERTY(LessonCapture *capture READ capture CONSTANT)
     Q_PROPERTY(Transcript *transcript READ transcript CONSTANT)
+    Q_PROPERTY(NotesExport *notesExport READ notesExport CONSTANT)
 public:
+    static inline const QString notesLoadingText = QStringLiteral("笔记还在加载，请稍后再导出");
+
     struct Dependencies
     {
         BackendClient &backend;
@@ -45,6 +49,7 @@ public:
         DanmakuPreference &danmakuPreference; // process-wide
         PlayerEngineController &player;
         StudyControls &controls;
+        QString courseTitle; // the heading of exported notes
     };
 
     explicit StudyInteractions(Dependencies dependencies, QObject *parent = nullptr);
@@ -52,6 +57,8 @@ public:
     // The inline danmaku row's "发送": an empty text is ignored; the row clears its field on
     // `LessonInteractions::danmakuAnswered`.
     Q_INVOKABLE void sendDanmaku(const QString &text);
+    // "导出笔记" of the notes tab: the lesson's notes and bookmarks as the tab lists them.
+    Q_INVOKABLE void exportNotes();
 
     LessonInteractions *lesson() { return &m_lesson; }
     DanmakuVisibility *danmaku() { return &m_danmaku; }
@@ -61,6 +68,7 @@ public:
     TextPrompt *prompt() { return &m_prompt; }
     LessonCapture *capture() { return &m_capture; }
     Transcript *transcript() { return &m_transcript; }
+    NotesExport *notesExport() { return &m_notesExport; }
 
 private:
     // The page's lesson changed: another lesson's interactions load.
@@ -80,4 +88,6 @@ private:
     CapturePictureSaver m_saver;
     LessonCapture m_capture;
     Transcript m_transcript;
+    NotesExport m_notesExport;
+    QString m_courseTitle;
 };

@@ -1,5 +1,7 @@
 #include "screens/study_session.h"
 
+#include "catalogue/course_labels.h"
+
 StudySession::StudySession(PlayerEngineController::Dependencies deps, const CourseRecord &course,
                            DialogService &dialogs, DanmakuPreference &danmakuPreference, QObject *parent)
     : QObject(parent)
@@ -7,6 +9,6 @@ StudySession::StudySession(PlayerEngineController::Dependencies deps, const Cour
     , m_controls({deps.clock, m_player, deps.policy, deps.device})
     , m_panel(course, deps.catalogue, m_player)
     , m_interactions({deps.backend, deps.account, deps.clock, deps.device, deps.messages, dialogs,
-                      danmakuPreference, m_player, m_controls})
+                      danmakuPreference, m_player, m_controls, displayTitle(course)})
 {
 }

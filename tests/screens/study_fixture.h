@@ -21,6 +21,7 @@ struct Study
     explicit Study(const CourseRecord &record = course(), const QList<SubtitleCue> &cues = {})
     {
         page.host.answer(QStringLiteral("getApplicationDataPath"), folder.path());
+        page.host.answer(QStringLiteral("getDocumentsPath"), folder.filePath(QStringLiteral("Documents")));
         if (!cues.isEmpty()) {
             page.cues = cues;
             page.script.respond(QStringLiteral("authPlayback"), [](const Json &envelope) {

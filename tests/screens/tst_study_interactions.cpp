@@ -38,6 +38,31 @@ class StudyInteractionsTest : public QObject
     Q_OBJECT
 
 private slots:
+    // "导出笔记" writes the notes tab's entries as they stand, never a list still loading.
+    void exportNotesOfTheLesson()
+    {
+        Study study;
+        study.page.script.answer(QStringLiteral("listLessonInteractions"),
+                                 Json{{"success", true},
+                                      {"notes", Json::array({{{"positionMs", 12000}, {"content", "积分的定义"}, {"id", "a"}}})}});
+        QVERIFY(study.lesson().loading());
+        study.interactions->exportNotes();
+        QCOMPARE(study.page.messages.text(), StudyInteractions::notesLoadingText);
+        QVERIFY(study.ready());
+
+        study.interactions->exportNotes();
+        // The file is written on a worker thread, in real time.
+        QTRY_VERIFY(!study.interactions->notesExport()->busy());
+        QDir documents(study.folder.filePath(QStringLiteral("Documents/VELTRANO")));
+        const QStringList files = documents.entryList(QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QFile file(documents.filePath(files.first()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        QVERIFY(text.contains(QStringLiteral("## 第1讲\n\n- **00:12** 笔记：积分的定义\n")));
+        QVERIFY(study.page.messages.text().startsWith(QStringLiteral("笔记已导出到 ")));
+    }
+
     // The lesson's interactions load with the page and follow its lesson.
     void followsTheLesson()
     {

@@ -64,6 +64,8 @@ QCoro::Task<DeviceReply> LinuxDeviceHost::invoke(QString method, QVariantMap arg
         co_return applicationDataPath();
     if (method == QLatin1String("getPicturesPath"))
         co_return picturesPath();
+    if (method == QLatin1String("getDocumentsPath"))
+        co_return documentsPath();
     if (method == QLatin1String("setKeepScreenOn")) {
         if (!hasType(arguments, "enabled", QMetaType::Bool))
             co_return badArgument(method, "enabled", "a boolean");
@@ -124,5 +126,12 @@ DeviceReply LinuxDeviceHost::applicationDataPath() const
 DeviceReply LinuxDeviceHost::picturesPath() const
 {
     const QString path = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return DeviceReply::of(path.isEmpty() ? QVariant() : QVariant(path));
+}
+
+// The XDG documents directory (user-dirs.dirs), else ~/Documents.
+DeviceReply LinuxDeviceHost::documentsPath() const
+{
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return DeviceReply::of(path.isEmpty() ? QVariant() : QVariant(path));
 }

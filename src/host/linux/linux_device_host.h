@@ -39,6 +39,7 @@ private:
     DeviceReply openUrl(const QVariantMap &arguments);
     DeviceReply applicationDataPath() const;
     DeviceReply picturesPath() const;
+    DeviceReply documentsPath() const;
 
     RecorderWatch *m_recorderWatch;
     SessionSecretStore *m_secrets;
