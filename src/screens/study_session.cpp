@@ -10,5 +10,8 @@ StudySession::StudySession(PlayerEngineController::Dependencies deps, const Cour
     , m_panel(course, deps.catalogue, m_player)
     , m_interactions({deps.backend, deps.account, deps.clock, deps.device, deps.messages, dialogs,
                       danmakuPreference, m_player, m_controls, displayTitle(course)})
+    , m_shortcuts(deps.policy)
 {
+    connect(m_controls.stage(), &PlayerControls::shortcutsRequested, &m_shortcuts, &ShortcutSheet::open);
+    connect(m_controls.fullScreenLayer(), &PlayerControls::shortcutsRequested, &m_shortcuts, &ShortcutSheet::open);
 }
