@@ -1,7 +1,8 @@
 #include "screens/archive_page.h"
 
-#include "interactions/learning_archive.h"
+#include "catalogue/course_labels.h"
 #include "core/clock.h"
+#include "interactions/learning_archive.h"
 #include "screens/app_services.h"
 #include "screens/refresh_command.h"
 
@@ -25,7 +26,12 @@ void ArchivePage::setServices(AppServices *services)
          }},
         this);
     connect(m_archive, &LearningArchive::stateChanged, this, &ArchivePage::stateChanged);
+    m_notesExport = new NotesExport({*services->backend, *services->account, *services->device,
+                                     *services->messageBar, services->clock ? *services->clock : Clock::system()},
+                                    this);
+    connect(services->catalogue, &CatalogueStore::coursesChanged, this, &ArchivePage::coursesChanged);
     emit servicesChanged();
+    emit coursesChanged();
     emit stateChanged();
     reload();
 }
@@ -83,4 +89,34 @@ void ArchivePage::remove(int row)
 {
     if (m_archive)
         m_archive->deleteAt(row);
+}
+
+QStringList ArchivePage::courseTitles() const
+{
+    QStringList titles;
+    if (m_services) {
+        for (const CourseRecord &course : m_services->catalogue->courses())
+            titles.append(displayTitle(course));
+    }
+    return titles;
+}
+
+void ArchivePage::exportNotes()
+{
+    if (!m_services)
+        return;
+    const qsizetype courses = m_services->catalogue->courses().size();
+    if (courses == 0)
+        m_services->messageBar->show(noCourseText);
+    else if (courses == 1)
+        exportCourseAt(0);
+    else
+        emit courseChoiceRequested();
+}
+
+void ArchivePage::exportCourseAt(int row)
+{
+    if (!m_notesExport || row < 0 || row >= m_services->catalogue->courses().size())
+        return;
+    QCoro::connect(m_notesExport->exportCourse(m_services->catalogue->courses().at(row)), this, [] {});
 }

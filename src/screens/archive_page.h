@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interactions/cloud_capture_dialog.h"
+#include "interactions/notes_export.h"
 
 #include <QAbstractItemModel>
 #include <QObject>
@@ -13,6 +14,7 @@ class LearningArchive;
 // The learning archive page's model: the account's bookmarks and cloud captures grouped by
 // lesson, loaded when the page gets its services and whenever the student pulls or presses
 // reload. Opening a bookmark asks the window for the study page at its lesson and position.
+// "导出笔记" writes the notes and bookmarks of one of the account's courses.
 class ArchivePage : public QObject
 {
     Q_OBJECT
@@ -26,7 +28,13 @@ class ArchivePage : public QObject
     Q_PROPERTY(QAbstractItemModel *items READ items NOTIFY servicesChanged)
     // The cloud capture dialog of an item being reopened; null while none is open.
     Q_PROPERTY(CloudCaptureDialog *captureDialog READ captureDialog NOTIFY captureDialogChanged)
+    // Null until the page has its services.
+    Q_PROPERTY(NotesExport *notesExport READ notesExport NOTIFY servicesChanged)
+    // The account's courses by their headings, for the choice of the course to export.
+    Q_PROPERTY(QStringList courseTitles READ courseTitles NOTIFY coursesChanged)
 public:
+    static inline const QString noCourseText = QStringLiteral("当前账号还没有课程，暂无笔记可导出");
+
     explicit ArchivePage(QObject *parent = nullptr);
 
     AppServices *services() const { return m_services; }
@@ -38,17 +46,26 @@ public:
     QString message() const;
     QAbstractItemModel *items() const;
     CloudCaptureDialog *captureDialog() const { return m_captureDialog; }
+    NotesExport *notesExport() const { return m_notesExport; }
+    QStringList courseTitles() const;
 
 public slots:
     void reload();
     void open(int row);
     void remove(int row);
+    // "导出笔记": exports the account's one course, or asks which one when there are several.
+    void exportNotes();
+    // The course chosen for the export, by its row in courseTitles.
+    void exportCourseAt(int row);
 
 signals:
     void servicesChanged();
+    void coursesChanged();
     void stateChanged();
     void captureDialogChanged();
     void studyPageRequested(const QString &courseId, const QString &lessonId, qint64 positionMs);
+    // The account has several courses: the view offers courseTitles to choose from.
+    void courseChoiceRequested();
 
 private:
     QPointer<AppServices> m_services;
@@ -56,5 +73,6 @@ private:
     void openCapture(const QString &lessonId, qint64 positionMs, const QString &jobId);
 
     LearningArchive *m_archive = nullptr; // child of this object
+    NotesExport *m_notesExport = nullptr; // child of this object
     QPointer<CloudCaptureDialog> m_captureDialog;
 };

@@ -5,7 +5,7 @@
 #include <chrono>
 
 TranscriptModel::TranscriptModel(QObject *parent)
-    : RowListModel({"timeCode", "text", "matched"}, parent)
+    : RowListModel({"timeCode", "cueText", "matched"}, parent)
 {
 }
 

@@ -7,7 +7,7 @@
 #include <QtQml/qqmlregistration.h>
 
 // The cues of the lesson as the "字幕" tab lists them, one row per cue in time order.
-// Roles: timeCode ("01:05"), text (plain text, lines joined by "\n"), matched (the row holds
+// Roles: timeCode ("01:05"), cueText (plain text, lines joined by "\n"), matched (the row holds
 // what the student searches for).
 class TranscriptModel : public RowListModel
 {
@@ -15,7 +15,7 @@ class TranscriptModel : public RowListModel
     QML_ELEMENT
     QML_UNCREATABLE("part of a Transcript")
 public:
-    enum Role { TimeCodeRole = Qt::UserRole, TextRole, MatchedRole };
+    enum Role { TimeCodeRole = Qt::UserRole, CueTextRole, MatchedRole };
 
     explicit TranscriptModel(QObject *parent = nullptr);
 
